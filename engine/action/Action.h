@@ -1,0 +1,86 @@
+// Actions: things that change a node over time, driven by the ActionManager once per frame.
+//
+// A finite-time action with duration D receives update(t) with t in [0, 1]; an instant action
+// (D = 0) acts in update(1) — so inside a Sequence or Spawn it acts exactly when the composite
+// reaches it. An action run on a node is retained by the manager until it is done or stopped;
+// stopping an already finished or stopped action is harmless.
+#pragma once
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Ref.h"
+
+namespace engine {
+
+class Node;
+
+class Action : public Ref {
+public:
+    static constexpr int INVALID_TAG = -1;
+
+    virtual Action* clone() const = 0;
+    // The action that undoes this one, or null when there is none.
+    virtual Action* reverse() const = 0;
+
+    virtual bool isDone() const;
+    virtual void startWithTarget(Node* target);
+    virtual void stop();
+    // Advance by dt seconds (called by the manager).
+    virtual void step(float dt);
+    // Progress in [0, 1].
+    virtual void update(float t);
+
+    Node* getTarget() const { return target_; }
+    void setTarget(Node* t) { target_ = t; }
+    Node* getOriginalTarget() const { return originalTarget_; }
+    int getTag() const { return tag_; }
+    void setTag(int tag) { tag_ = tag; }
+
+protected:
+    Action() = default;
+    Node* target_ = nullptr;          // not retained: the manager keeps the node alive
+    Node* originalTarget_ = nullptr;
+    int tag_ = INVALID_TAG;
+};
+
+class FiniteTimeAction : public Action {
+public:
+    float getDuration() const { return duration_; }
+    void setDuration(float d) { duration_ = d; }
+    FiniteTimeAction* clone() const override = 0;
+    FiniteTimeAction* reverse() const override = 0;
+
+protected:
+    float duration_ = 0.f;
+};
+
+// Per-target action lists. Actions on paused targets do not advance.
+class ActionManager {
+public:
+    ActionManager();
+    ~ActionManager();
+
+    void addAction(Action* action, Node* target, bool paused);
+    void removeAllActions();
+    void removeAllActionsFromTarget(Node* target);
+    void removeAction(Action* action);
+    void removeActionByTag(int tag, Node* target);       // the first one with the tag
+    void removeAllActionsByTag(int tag, Node* target);
+    Action* getActionByTag(int tag, const Node* target) const;
+    std::size_t getNumberOfRunningActionsInTarget(const Node* target) const;
+    void pauseTarget(Node* target);
+    void resumeTarget(Node* target);
+    bool isTargetPaused(const Node* target) const;
+    // Steps every running action; actions may add or remove actions (their own included).
+    void update(float dt);
+
+private:
+    struct TargetActions;
+    std::unordered_map<const Node*, std::unique_ptr<TargetActions>> targets_;
+    std::vector<const Node*> order_;  // targets in the order they first got an action
+    bool updating_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,345 @@
+// Interval actions (duration > 0 possible) and their composites.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/action/Action.h"
+#include "engine/core/Types.h"
+
+namespace engine {
+
+class Animation;
+class SpriteFrame;
+
+class ActionInterval : public FiniteTimeAction {
+public:
+    bool isDone() const override;
+    void startWithTarget(Node* target) override;
+    void step(float dt) override;
+    float getElapsed() const { return elapsed_; }
+    ActionInterval* clone() const override = 0;
+    ActionInterval* reverse() const override = 0;
+
+protected:
+    bool initWithDuration(float d);
+    float elapsed_ = 0.f;
+    bool firstTick_ = true;
+};
+
+// Runs actions one after another; duration = sum. Instant members act when reached.
+class Sequence : public ActionInterval {
+public:
+    static Sequence* create(std::vector<FiniteTimeAction*> actions);
+    template <class... A>
+    static Sequence* create(FiniteTimeAction* first, A*... rest) { return create(std::vector<FiniteTimeAction*>{first, rest...}); }
+    Sequence* clone() const override;
+    Sequence* reverse() const override;
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void update(float t) override;
+    ~Sequence() override;
+
+protected:
+    bool initWithTwo(FiniteTimeAction* a, FiniteTimeAction* b);
+    FiniteTimeAction* actions_[2] = {nullptr, nullptr};
+    float split_ = 0.f;
+    int last_ = -1;
+};
+
+// Runs actions at the same time; duration = the longest.
+class Spawn : public ActionInterval {
+public:
+    static Spawn* create(std::vector<FiniteTimeAction*> actions);
+    template <class... A>
+    static Spawn* create(FiniteTimeAction* first, A*... rest) { return create(std::vector<FiniteTimeAction*>{first, rest...}); }
+    Spawn* clone() const override;
+    Spawn* reverse() const override;
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void update(float t) override;
+    ~Spawn() override;
+
+protected:
+    bool initWithTwo(FiniteTimeAction* a, FiniteTimeAction* b);
+    FiniteTimeAction* one_ = nullptr;
+    FiniteTimeAction* two_ = nullptr;
+};
+
+class Repeat : public ActionInterval {
+public:
+    static Repeat* create(FiniteTimeAction* action, unsigned times);
+    Repeat* clone() const override;
+    Repeat* reverse() const override;
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void update(float t) override;
+    bool isDone() const override;
+    ~Repeat() override;
+
+protected:
+    FiniteTimeAction* inner_ = nullptr;
+    unsigned times_ = 0;
+    unsigned total_ = 0;
+    float nextDt_ = 0.f;
+};
+
+class RepeatForever : public ActionInterval {
+public:
+    static RepeatForever* create(ActionInterval* action);
+    RepeatForever* clone() const override;
+    RepeatForever* reverse() const override;
+    void startWithTarget(Node* target) override;
+    void step(float dt) override;
+    bool isDone() const override { return false; }
+    ActionInterval* getInnerAction() const { return inner_; }
+    ~RepeatForever() override;
+
+protected:
+    ActionInterval* inner_ = nullptr;
+};
+
+class DelayTime : public ActionInterval {
+public:
+    static DelayTime* create(float d);
+    DelayTime* clone() const override;
+    DelayTime* reverse() const override;
+    void update(float) override {}
+};
+
+class MoveBy : public ActionInterval {
+public:
+    static MoveBy* create(float d, const Vec2& delta);
+    MoveBy* clone() const override;
+    MoveBy* reverse() const override;
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+
+protected:
+    Vec2 delta_, start_, previous_;
+};
+
+class MoveTo : public MoveBy {
+public:
+    static MoveTo* create(float d, const Vec2& position);
+    MoveTo* clone() const override;
+    MoveTo* reverse() const override;  // null
+    void startWithTarget(Node* target) override;
+
+protected:
+    Vec2 end_;
+};
+
+// A parabolic jump by `delta` with `jumps` hops of `height` each.
+class JumpBy : public ActionInterval {
+public:
+    static JumpBy* create(float d, const Vec2& delta, float height, int jumps);
+    JumpBy* clone() const override;
+    JumpBy* reverse() const override;
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+
+protected:
+    Vec2 delta_, start_, previous_;
+    float height_ = 0.f;
+    int jumps_ = 1;
+};
+
+class JumpTo : public JumpBy {
+public:
+    static JumpTo* create(float d, const Vec2& position, float height, int jumps);
+    JumpTo* clone() const override;
+    JumpTo* reverse() const override;  // null
+    void startWithTarget(Node* target) override;
+
+protected:
+    Vec2 end_;
+};
+
+class RotateBy : public ActionInterval {
+public:
+    static RotateBy* create(float d, float degrees);
+    RotateBy* clone() const override;
+    RotateBy* reverse() const override;
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+
+protected:
+    float delta_ = 0.f, start_ = 0.f;
+};
+
+class RotateTo : public ActionInterval {
+public:
+    static RotateTo* create(float d, float degrees);
+    RotateTo* clone() const override;
+    RotateTo* reverse() const override;  // null
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+
+protected:
+    float end_ = 0.f, start_ = 0.f, delta_ = 0.f;
+};
+
+class ScaleTo : public ActionInterval {
+public:
+    static ScaleTo* create(float d, float s);
+    static ScaleTo* create(float d, float sx, float sy);
+    ScaleTo* clone() const override;
+    ScaleTo* reverse() const override;  // null
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+
+protected:
+    float endX_ = 1.f, endY_ = 1.f, startX_ = 1.f, startY_ = 1.f;
+};
+
+class ScaleBy : public ScaleTo {
+public:
+    static ScaleBy* create(float d, float s);
+    static ScaleBy* create(float d, float sx, float sy);
+    ScaleBy* clone() const override;
+    ScaleBy* reverse() const override;
+    void startWithTarget(Node* target) override;
+
+protected:
+    float byX_ = 1.f, byY_ = 1.f;
+};
+
+class FadeTo : public ActionInterval {
+public:
+    static FadeTo* create(float d, uint8_t opacity);
+    FadeTo* clone() const override;
+    FadeTo* reverse() const override;  // null
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+
+protected:
+    uint8_t to_ = 255, from_ = 255;
+};
+
+class FadeIn : public FadeTo {
+public:
+    static FadeIn* create(float d);
+    FadeIn* clone() const override;
+    FadeTo* reverse() const override;  // a FadeOut
+};
+
+class FadeOut : public FadeTo {
+public:
+    static FadeOut* create(float d);
+    FadeOut* clone() const override;
+    FadeTo* reverse() const override;  // a FadeIn
+};
+
+class TintTo : public ActionInterval {
+public:
+    static TintTo* create(float d, uint8_t r, uint8_t g, uint8_t b);
+    TintTo* clone() const override;
+    TintTo* reverse() const override;  // null
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+
+protected:
+    Color3B to_, from_;
+};
+
+// Cardinal spline through control points (relative to the start position for the "By" form).
+// Tension 0.5 is the Catmull-Rom spline.
+class CardinalSplineTo : public ActionInterval {
+public:
+    static CardinalSplineTo* create(float d, std::vector<Vec2> points, float tension);
+    CardinalSplineTo* clone() const override;
+    CardinalSplineTo* reverse() const override;
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+    const std::vector<Vec2>& getPoints() const { return points_; }
+
+protected:
+    virtual void updatePosition(const Vec2& p);
+    std::vector<Vec2> points_;
+    float tension_ = 0.f;
+    float deltaT_ = 0.f;
+    Vec2 previous_, accumulated_;
+};
+
+class CatmullRomTo : public CardinalSplineTo {
+public:
+    static CatmullRomTo* create(float d, std::vector<Vec2> points);
+    CatmullRomTo* clone() const override;
+};
+
+// Shows the frames of an Animation on a Sprite target.
+class Animate : public ActionInterval {
+public:
+    static Animate* create(Animation* animation);
+    Animate* clone() const override;
+    Animate* reverse() const override;
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void update(float t) override;
+    Animation* getAnimation() const { return animation_; }
+    ~Animate() override;
+
+protected:
+    Animation* animation_ = nullptr;  // retained
+    SpriteFrame* originalFrame_ = nullptr;  // retained while running when the frame is to be restored
+    std::vector<float> splitTimes_;
+    int nextFrame_ = 0;
+    unsigned executedLoops_ = 0;
+};
+
+// Wraps an action and scales its time by a factor that may change while it runs.
+class Speed : public Action {
+public:
+    static Speed* create(ActionInterval* action, float speed);
+    Speed* clone() const override;
+    Speed* reverse() const override;
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void step(float dt) override;
+    bool isDone() const override;
+    float getSpeed() const { return speed_; }
+    void setSpeed(float s) { speed_ = s; }
+    ActionInterval* getInnerAction() const { return inner_; }
+    ~Speed() override;
+
+protected:
+    ActionInterval* inner_ = nullptr;
+    float speed_ = 1.f;
+};
+
+// Keeps the followed node in view by moving the target (a layer) within the world rectangle;
+// a zero rectangle means no bounds.
+class Follow : public Action {
+public:
+    static Follow* create(Node* followed, const Rect& worldRect = Rect());
+    Follow* clone() const override;
+    Follow* reverse() const override;
+    void step(float dt) override;
+    bool isDone() const override;
+    void stop() override;
+    ~Follow() override;
+
+protected:
+    Node* followed_ = nullptr;  // retained
+    Rect worldRect_;
+    bool bounded_ = false;
+    Vec2 halfScreen_, fullScreen_;
+    float leftBoundary_ = 0.f, rightBoundary_ = 0.f, topBoundary_ = 0.f, bottomBoundary_ = 0.f;
+};
+
+// A game-defined interval action: the function receives the progress in [0, 1] every frame.
+class ActionTween : public ActionInterval {
+public:
+    static ActionTween* create(float d, std::function<void(Node* target, float t)> fn);
+    ActionTween* clone() const override;
+    ActionTween* reverse() const override;  // runs the function with 1 - t
+    void update(float t) override;
+
+protected:
+    std::function<void(Node*, float)> fn_;
+    bool reversed_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,34 @@
+// The drawing interface nodes draw through. Coordinates handed in are design points in world
+// space; the renderer maps them to its target's pixels (the view for the screen, 1:1 × content
+// scale for an off-screen target). Implementations batch consecutive draws of one texture.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Types.h"
+
+namespace engine {
+
+class Texture2D;
+
+struct Vertex {
+    Vec2 position;  // design points, world space
+    Color4B color;
+    Vec2 uv;        // 0..1 in the texture
+};
+
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+    // Triangles (every 3 vertices one); texture null = solid colour.
+    virtual void drawTriangles(Texture2D* texture, const Vertex* vertices, int count) = 0;
+    // Begin a frame on the current target, clearing it to the colour.
+    virtual void clear(const Color4B& color) = 0;
+    // Present the frame (window) — a no-op for off-screen targets.
+    virtual void present() = 0;
+    // Design-space to target-pixel transform used for the current target.
+    virtual AffineTransform getDesignToTarget() const = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,68 @@
+// A rectangle of a texture, as a sprite sheet describes it: the rectangle in the texture (pixels),
+// whether it is stored rotated by 90 degrees clockwise, the trim offset and the original
+// (untrimmed) size. Sizes reported in points use the director's content scale factor.
+#pragma once
+
+#include <string>
+#include <unordered_map>
+
+#include "engine/core/Ref.h"
+#include "engine/core/Types.h"
+
+namespace engine {
+
+class Texture2D;
+
+class SpriteFrame : public Ref {
+public:
+    static SpriteFrame* create(Texture2D* texture, const Rect& rectInPixels, bool rotated,
+                               const Vec2& offsetInPixels, const Size& originalSizeInPixels);
+    static SpriteFrame* createWithTexture(Texture2D* texture);  // the whole texture
+    SpriteFrame* clone() const;
+
+    Texture2D* getTexture() const { return texture_.get(); }
+    const Rect& getRectInPixels() const { return rect_; }
+    bool isRotated() const { return rotated_; }
+    const Vec2& getOffsetInPixels() const { return offset_; }
+    const Size& getOriginalSizeInPixels() const { return originalSize_; }
+    Rect getRect() const;          // points
+    Vec2 getOffset() const;        // points
+    Size getOriginalSize() const;  // points: a sprite showing this frame has this content size
+
+private:
+    RefPtr<Texture2D> texture_;
+    Rect rect_;
+    bool rotated_ = false;
+    Vec2 offset_;
+    Size originalSize_;
+    template <class T, class I>
+    friend T* makeRef(I&&);
+    SpriteFrame() = default;
+};
+
+// Frames by name, loaded from texture-packer property lists (formats 2 and 3).
+// Thread-safety: lookups and loads are guarded by one mutex, so a loading thread may read frames
+// while the main thread uses the cache.
+class SpriteFrameCache {
+public:
+    static SpriteFrameCache& instance();
+    // Reads the sheet (through the search paths) and its texture (from the metadata, else the
+    // sheet name with .png). False + one log line naming the file on failure; nothing is added.
+    bool addSpriteFramesWithFile(const std::string& plist);
+    bool isSpriteFramesWithFileLoaded(const std::string& plist) const;
+    // Removes the frames the sheet added.
+    void removeSpriteFramesFromFile(const std::string& plist);
+    void addSpriteFrame(SpriteFrame* frame, const std::string& name);
+    void removeSpriteFrameByName(const std::string& name);
+    void removeAll();
+    // Null (and no log) when there is no such frame.
+    SpriteFrame* getSpriteFrameByName(const std::string& name) const;
+    std::size_t size() const;
+    std::vector<std::string> frameNames() const;
+
+private:
+    struct Impl;
+    Impl& impl() const;
+};
+
+}  // namespace engine

@@ -1,0 +1,209 @@
+// The scene-graph node.
+//
+// Life cycle: a node is made by a factory (autoreleased), kept alive by its parent once added.
+// When the tree it belongs to becomes the running scene the hooks fire top-down in this order:
+// onEnter, then (once the transition into the scene has finished) onEnterTransitionDidFinish.
+// Leaving fires onExitTransitionDidStart, then onExit. removeFromParent(cleanup = true) also
+// stops the node's actions and scheduled callbacks (recursively) — "clean-up".
+// Children are drawn and ordered by local z, ties kept in insertion order.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Ref.h"
+#include "engine/core/Types.h"
+
+namespace engine {
+
+class Action;
+class Scene;
+class Renderer;
+class PhysicsBody;
+
+class Node : public Ref {
+public:
+    static constexpr int INVALID_TAG = -1;
+
+    static Node* create();
+    virtual bool init();
+
+    // ---- geometry --------------------------------------------------------------------------
+    virtual void setPosition(const Vec2& p);
+    void setPosition(float x, float y) { setPosition(Vec2(x, y)); }
+    const Vec2& getPosition() const { return position_; }
+    float getPositionX() const { return position_.x; }
+    float getPositionY() const { return position_.y; }
+    void setPositionX(float x) { setPosition(Vec2(x, position_.y)); }
+    void setPositionY(float y) { setPosition(Vec2(position_.x, y)); }
+
+    // Anchor in units of the content size: (0, 0) bottom-left, (1, 1) top-right.
+    virtual void setAnchorPoint(const Vec2& a);
+    const Vec2& getAnchorPoint() const { return anchor_; }
+    Vec2 getAnchorPointInPoints() const { return {anchor_.x * contentSize_.width, anchor_.y * contentSize_.height}; }
+    // When false (the default for scenes and layers) the anchor does not move the content:
+    // the node's origin sits at its position.
+    void setIgnoreAnchorPointForPosition(bool ignore);
+    bool isIgnoreAnchorPointForPosition() const { return ignoreAnchor_; }
+
+    virtual void setContentSize(const Size& s);
+    const Size& getContentSize() const { return contentSize_; }
+
+    virtual void setScale(float s) { setScaleX(s); setScaleY(s); }
+    virtual void setScaleX(float s);
+    virtual void setScaleY(float s);
+    void setScale(float sx, float sy) { setScaleX(sx); setScaleY(sy); }
+    float getScale() const { return scaleX_; }  // x scale; meaningful when both are equal
+    float getScaleX() const { return scaleX_; }
+    float getScaleY() const { return scaleY_; }
+
+    // Degrees, clockwise (a positive angle turns the node clockwise on screen).
+    virtual void setRotation(float degrees);
+    float getRotation() const { return rotation_; }
+
+    virtual void setVisible(bool v) { visible_ = v; }
+    bool isVisible() const { return visible_; }
+
+    // ---- colour ----------------------------------------------------------------------------
+    // Opacity cascades: the drawn opacity is own opacity × parent's drawn opacity / 255.
+    virtual void setOpacity(uint8_t o);
+    uint8_t getOpacity() const { return opacity_; }
+    uint8_t getDisplayedOpacity() const;
+    // Tint multiplies the picture's colours; it does not cascade.
+    virtual void setColor(const Color3B& c) { color_ = c; }
+    const Color3B& getColor() const { return color_; }
+
+    // ---- hierarchy -------------------------------------------------------------------------
+    virtual void addChild(Node* child);
+    virtual void addChild(Node* child, int localZOrder);
+    virtual void addChild(Node* child, int localZOrder, int tag);
+    virtual void addChild(Node* child, int localZOrder, const std::string& name);
+    virtual void removeChild(Node* child, bool cleanup = true);
+    void removeChildByTag(int tag, bool cleanup = true);
+    void removeChildByName(const std::string& name, bool cleanup = true);
+    virtual void removeAllChildren(bool cleanup = true);
+    void removeFromParent() { removeFromParentAndCleanup(true); }
+    void removeFromParentAndCleanup(bool cleanup);
+
+    Node* getChildByTag(int tag) const;
+    Node* getChildByName(const std::string& name) const;
+    template <class T>
+    T getChildByTag(int tag) const { return dynamic_cast<T>(getChildByTag(tag)); }
+    template <class T>
+    T getChildByName(const std::string& name) const { return dynamic_cast<T>(getChildByName(name)); }
+    // Children in drawing order (z, then insertion). Copy it before removing children in a loop.
+    const std::vector<Node*>& getChildren() const;
+    std::size_t getChildrenCount() const { return children_.size(); }
+    Node* getParent() const { return parent_; }
+    // The scene at the root of this node's tree, or null.
+    Scene* getScene() const;
+
+    void setLocalZOrder(int z);
+    int getLocalZOrder() const { return localZ_; }
+    void setTag(int tag) { tag_ = tag; }
+    int getTag() const { return tag_; }
+    void setName(const std::string& name) { name_ = name; }
+    const std::string& getName() const { return name_; }
+    void setUserData(void* data) { userData_ = data; }
+    void* getUserData() const { return userData_; }
+
+    // ---- transforms ------------------------------------------------------------------------
+    // Node space to parent space.
+    AffineTransform getNodeToParentTransform() const;
+    AffineTransform getParentToNodeTransform() const { return getNodeToParentTransform().inverse(); }
+    // Node space to world (the root's space).
+    AffineTransform getNodeToWorldTransform() const;
+    AffineTransform getWorldToNodeTransform() const { return getNodeToWorldTransform().inverse(); }
+    Vec2 convertToWorldSpace(const Vec2& nodePoint) const;
+    Vec2 convertToNodeSpace(const Vec2& worldPoint) const;
+    Vec2 convertToWorldSpaceAR(const Vec2& nodePoint) const;  // relative to the anchor
+    Vec2 convertToNodeSpaceAR(const Vec2& worldPoint) const;
+    // Content rectangle in the parent's space (axis-aligned bounds).
+    Rect getBoundingBox() const;
+
+    // ---- life-cycle hooks ------------------------------------------------------------------
+    virtual void onEnter();
+    virtual void onEnterTransitionDidFinish();
+    virtual void onExitTransitionDidStart();
+    virtual void onExit();
+    // Stops actions and scheduled callbacks of this node and all its children.
+    virtual void cleanup();
+    bool isRunning() const { return running_; }
+
+    // ---- scheduling ------------------------------------------------------------------------
+    // Per-frame update(dt), called every frame while the node is running and not paused.
+    void scheduleUpdate();
+    void scheduleUpdateWithPriority(int priority);
+    void unscheduleUpdate();
+    virtual void update(float dt);
+    // A callback every `interval` seconds (0: every frame), until unscheduled. `key` names it
+    // for unschedule; scheduling the same key again replaces the interval.
+    void schedule(std::function<void(float)> callback, float interval, const std::string& key);
+    void schedule(std::function<void(float)> callback, const std::string& key) { schedule(std::move(callback), 0.f, key); }
+    // `repeat` extra calls after the first (so repeat 0 runs once); `delay` before the first call.
+    void schedule(std::function<void(float)> callback, float interval, unsigned repeat, float delay,
+                  const std::string& key);
+    void scheduleOnce(std::function<void(float)> callback, float delay, const std::string& key);
+    void unschedule(const std::string& key);
+    bool isScheduled(const std::string& key) const;
+    void unscheduleAllCallbacks();
+    // Pause or resume this node's callbacks, actions and event listeners.
+    virtual void pause();
+    virtual void resume();
+
+    // ---- actions ---------------------------------------------------------------------------
+    Action* runAction(Action* action);
+    void stopAllActions();
+    void stopAction(Action* action);
+    void stopActionByTag(int tag);
+    void stopAllActionsByTag(int tag);
+    Action* getActionByTag(int tag) const;
+    std::size_t getNumberOfRunningActions() const;
+
+    // ---- physics ---------------------------------------------------------------------------
+    // The node owns its body. Passing null removes the body (it leaves the world at once, or at
+    // the end of the step when called from a contact callback).
+    void setPhysicsBody(PhysicsBody* body);
+    PhysicsBody* getPhysicsBody() const { return physicsBody_; }
+
+    // ---- drawing ---------------------------------------------------------------------------
+    // Draws children with z < 0, then the node itself (draw), then the rest.
+    virtual void visit(Renderer& renderer, const AffineTransform& parentToWorld, uint8_t parentOpacity);
+    // Draw this node's own content; `nodeToWorld` maps node space to design space.
+    virtual void draw(Renderer& renderer, const AffineTransform& nodeToWorld, uint8_t displayedOpacity);
+
+protected:
+    Node();
+    ~Node() override;
+    friend class Director;
+
+    void insertChild(Node* child, int z);
+    void detachChild(Node* child, bool cleanup);
+    void sortChildrenIfNeeded() const;
+
+    Vec2 position_;
+    Vec2 anchor_;
+    Size contentSize_;
+    float scaleX_ = 1.f;
+    float scaleY_ = 1.f;
+    float rotation_ = 0.f;
+    bool visible_ = true;
+    bool ignoreAnchor_ = false;
+    uint8_t opacity_ = 255;
+    Color3B color_;
+    int localZ_ = 0;
+    unsigned orderOfArrival_ = 0;
+    int tag_ = INVALID_TAG;
+    std::string name_;
+    void* userData_ = nullptr;
+
+    Node* parent_ = nullptr;
+    mutable std::vector<Node*> children_;  // retained
+    mutable bool childrenDirty_ = false;
+    bool running_ = false;
+    bool updateScheduled_ = false;
+    PhysicsBody* physicsBody_ = nullptr;  // retained
+};
+
+}  // namespace engine

@@ -1,0 +1,47 @@
+// Scene transitions. A transition is itself a scene that holds the outgoing and incoming scenes
+// for its duration; the director swaps it for the incoming scene when it ends.
+//
+// Hook order across a transition: out.onExitTransitionDidStart, in.onEnter, (duration passes),
+// out.onExit, in.onEnterTransitionDidFinish.
+#pragma once
+
+#include "engine/scene/Scene.h"
+
+namespace engine {
+
+class TransitionScene : public Scene {
+public:
+    Scene* getInScene() const { return inScene_; }
+    float getDuration() const { return duration_; }
+    // Called by the director when it starts the transition.
+    virtual void start(Scene* outScene);
+    void onEnter() override;
+    void onExit() override;
+    void cleanup() override;
+    void visit(Renderer& renderer, const AffineTransform& parentToWorld, uint8_t parentOpacity) override;
+
+protected:
+    TransitionScene();
+    ~TransitionScene() override;
+    bool initWithDuration(float duration, Scene* inScene);
+    void finish();
+    float elapsed_ = 0.f;
+    float duration_ = 0.f;
+    Scene* inScene_ = nullptr;   // retained
+    Scene* outScene_ = nullptr;  // retained
+};
+
+// Fades the outgoing scene to a colour over half the duration, then the incoming one in.
+class TransitionFade : public TransitionScene {
+public:
+    static TransitionFade* create(float duration, Scene* scene);
+    static TransitionFade* create(float duration, Scene* scene, const Color3B& color);
+    void visit(Renderer& renderer, const AffineTransform& parentToWorld, uint8_t parentOpacity) override;
+    // 0 at the start, 1 at the end.
+    float getProgress() const { return duration_ > 0.f ? elapsed_ / duration_ : 1.f; }
+
+protected:
+    Color3B color_ = Color3B::BLACK;
+};
+
+}  // namespace engine
