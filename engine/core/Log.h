@@ -12,8 +12,11 @@ enum class LogLevel { Debug = 0, Info = 1, Warn = 2, Error = 3 };
 void setLogLevel(LogLevel level);
 LogLevel getLogLevel();
 
-// A sink receives every line that passes the threshold (without the trailing newline), in
-// addition to standard error. Pass an empty function to remove it. Thread-safe.
+// A sink receives every line that passes the threshold, in addition to standard error. `line`
+// is the formatted message alone (no "[level] tag: " prefix, no trailing newline); standard
+// error gets "[level] tag: message". Pass an empty function to remove it. Thread-safe: the sink
+// is called under the log's mutex, one line at a time; a line logged from inside the sink goes
+// to standard error only.
 void setLogSink(std::function<void(LogLevel, const std::string& tag, const std::string& line)> sink);
 
 void logMessage(LogLevel level, const char* tag, const char* format, ...)
