@@ -5,8 +5,10 @@
 // Names are never allowed to climb out of a root ("..") .
 #pragma once
 
+#include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -23,17 +25,27 @@ public:
     void setSearchPaths(std::vector<std::string> paths);
     const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
 
-    // Full path of an existing file, or empty text when none is found.
+    // Full path of an existing regular file, or empty text when none is found. Relative names are
+    // tried as root/searchPath/name for each search path in order, each root in order, then as
+    // root/name. With no roots set, the current directory is the one root. A relative name with a
+    // ".." component is refused with a warning. Found paths are cached until the roots or search
+    // paths change (or purgeCachedEntries()); misses are not cached.
     std::string fullPathForFilename(const std::string& name) const;
     bool isFileExist(const std::string& name) const { return !fullPathForFilename(name).empty(); }
 
-    // Whole file read through the search paths; nullopt when missing or unreadable.
+    // Whole file read through the search paths, byte for byte; nullopt when missing (silently:
+    // the caller names the file and the place) or unreadable (one warning line).
     std::optional<std::string> getStringFromFile(const std::string& name) const;
 
     // Writable folder, ending in '/'. Created on first use. Default: $XDG_DATA_HOME/morvek/
     // (or ~/.local/share/morvek/).
+    // A folder that cannot be created gives one warning and is still returned.
     std::string getWritablePath() const;
+    // Replaces the writable folder (tests, --save-dir); created, with parents, on next use.
     void setWritablePath(const std::string& path);
+
+    // Forget resolved names, e.g. after files were added or removed below a root.
+    void purgeCachedEntries();
 
     // Folder part of a full path, with the trailing '/'.
     static std::string directoryOf(const std::string& path);
@@ -42,6 +54,9 @@ private:
     std::vector<std::string> roots_;
     std::vector<std::string> searchPaths_;
     mutable std::string writablePath_;
+    mutable bool writableReady_ = false;
+    mutable std::mutex mutex_;  // guards the cache and the writable folder
+    mutable std::unordered_map<std::string, std::string> cache_;
 };
 
 }  // namespace engine
