@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/render/Quad.h"
 #include "engine/scene/Node.h"
 
 namespace engine {
@@ -37,11 +38,19 @@ public:
     bool isFlippedX() const { return flippedX_; }
     bool isFlippedY() const { return flippedY_; }
 
+    // The picture's rectangle in node space (trim offset and flips applied) with its texture
+    // coordinates; false when the sprite shows nothing.
+    bool getQuad(SpriteQuad& out) const;
+    // Vertex colour: the tint with the drawn opacity (straight alpha).
+    Color4B drawColor(uint8_t displayedOpacity) const { return Color4B(color_, displayedOpacity); }
+
     void draw(Renderer& renderer, const AffineTransform& nodeToWorld, uint8_t displayedOpacity) override;
 
 protected:
     Sprite();
     ~Sprite() override;
+    template <class T, class I>
+    friend T* makeRef(I&&);
     RefPtr<SpriteFrame> frame_;
     bool flippedX_ = false;
     bool flippedY_ = false;

@@ -1,6 +1,10 @@
 // A rectangle of a texture, as a sprite sheet describes it: the rectangle in the texture (pixels),
 // whether it is stored rotated by 90 degrees clockwise, the trim offset and the original
-// (untrimmed) size. Sizes reported in points use the director's content scale factor.
+// (untrimmed) size.
+//
+// Rect: origin = top-left corner of the region in the texture (pixels, y down); size = the
+// picture as shown (unrotated). A rotated frame occupies size.height x size.width texels.
+// Offset: from the centre of the original size to the centre of the trimmed rectangle, y up. Sizes reported in points use the director's content scale factor.
 #pragma once
 
 #include <string>
@@ -18,6 +22,9 @@ public:
     static SpriteFrame* create(Texture2D* texture, const Rect& rectInPixels, bool rotated,
                                const Vec2& offsetInPixels, const Size& originalSizeInPixels);
     static SpriteFrame* createWithTexture(Texture2D* texture);  // the whole texture
+    // As create(), but not autoreleased: the caller owns the one reference (loading threads).
+    static SpriteFrame* createOwned(Texture2D* texture, const Rect& rectInPixels, bool rotated,
+                                    const Vec2& offsetInPixels, const Size& originalSizeInPixels);
     SpriteFrame* clone() const;
 
     Texture2D* getTexture() const { return texture_.get(); }

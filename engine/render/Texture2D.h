@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,9 @@ public:
 protected:
     Texture2D() = default;
     ~Texture2D() override;
+    friend class TextureCache;
+    // Not autoreleased: the caller owns the one reference (safe on a loading thread).
+    static Texture2D* decodeOwned(const void* data, std::size_t size, std::string& error);
     template <class T, class I>
     friend T* makeRef(I&&);
     std::vector<uint8_t> pixels_;
@@ -49,7 +53,11 @@ class TextureCache {
 public:
     static TextureCache& instance();
     // Loads through FileUtils' search paths; null when missing or undecodable (logged once).
+    // The key is the full path; a name already cached (as given or resolved) is not reloaded.
     Texture2D* addImage(const std::string& name);
+    // The same without logging: on failure `error` says why (for callers that log one line of
+    // their own naming their file).
+    Texture2D* addImage(const std::string& name, std::string& error);
     void addTexture(const std::string& key, Texture2D* texture);
     Texture2D* getTextureForKey(const std::string& key) const;
     void removeTextureForKey(const std::string& key);
@@ -58,6 +66,8 @@ public:
     std::size_t size() const;
 
 private:
+    // Guards textures_: sprite sheets may be loaded on a loading thread.
+    mutable std::mutex mutex_;
     std::vector<std::pair<std::string, RefPtr<Texture2D>>> textures_;
 };
 

@@ -1,0 +1,27 @@
+// Picture encoding and decoding for the render module, without any renderer: decode any format
+// SDL_image reads into RGBA8888 (bytes R, G, B, A; rows top to bottom) and write RGBA8888 pixels
+// as a PNG that keeps the alpha channel. Neither function logs: callers name the file in their
+// own one log line.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct DecodedImage {
+    std::vector<uint8_t> rgba;  // width * height * 4 bytes
+    int width = 0;
+    int height = 0;
+};
+
+// False with `error` set when the data is not a picture SDL_image can read.
+bool decodeImage(const void* data, std::size_t size, DecodedImage& out, std::string& error);
+
+// Writes `rgba` (width * height * 4 bytes, rows top to bottom) to `fullPath` as PNG.
+bool writePng(const std::string& fullPath, const std::vector<uint8_t>& rgba, int width, int height,
+              std::string& error);
+
+}  // namespace engine

@@ -1,0 +1,299 @@
+// Sprite sheets: texture-packer property lists, formats 1 and 2 (keys frame / offset / rotated /
+// sourceSize, geometry as "{{x,y},{w,h}}" text) and 3 (textureRect / spriteOffset /
+// textureRotated / spriteSourceSize, plus aliases).
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <unordered_map>
+
+#include "engine/core/FileUtils.h"
+#include "engine/core/Log.h"
+#include "engine/render/PlistReader.h"
+#include "engine/render/SpriteFrame.h"
+#include "engine/render/Texture2D.h"
+
+namespace engine {
+
+namespace {
+
+// Numbers of a geometry text such as "{{1,2},{3,4}}" or "{5, 6}"; false unless exactly `count`.
+bool parseNumbers(const std::string& text, float* out, int count) {
+    std::string cleaned = text;
+    for (char& c : cleaned)
+        if (c == '{' || c == '}') c = ' ';
+    int n = 0;
+    std::size_t start = 0;
+    while (start <= cleaned.size()) {
+        std::size_t comma = cleaned.find(',', start);
+        if (comma == std::string::npos) comma = cleaned.size();
+        std::string part = cleaned.substr(start, comma - start);
+        const auto first = part.find_first_not_of(' ');
+        const auto last = part.find_last_not_of(' ');
+        part = first == std::string::npos ? std::string() : part.substr(first, last - first + 1);
+        double v = 0;
+        if (n >= count || !parseFloat(part, v)) return false;
+        out[n++] = float(v);
+        start = comma + 1;
+    }
+    return n == count;
+}
+
+const Value* find(const ValueMap& map, const char* key) {
+    auto it = map.find(key);
+    return it == map.end() ? nullptr : &it->second;
+}
+
+struct FrameRecord {
+    std::string name;
+    Rect rect;
+    bool rotated = false;
+    Vec2 offset;
+    Size originalSize;
+    std::vector<std::string> aliases;
+};
+
+// Reads one frame dictionary; on failure `error` names the key.
+bool readFrame(const ValueMap& dict, int format, FrameRecord& out, std::string& error) {
+    const bool v3 = format == 3;
+    const char* rectKey = v3 ? "textureRect" : "frame";
+    const char* offsetKey = v3 ? "spriteOffset" : "offset";
+    const char* rotatedKey = v3 ? "textureRotated" : "rotated";
+    const char* sizeKey = v3 ? "spriteSourceSize" : "sourceSize";
+    float r[4], o[2] = {0, 0}, s[2];
+    const Value* rect = find(dict, rectKey);
+    if (rect == nullptr || !parseNumbers(rect->asString(), r, 4) || r[2] < 0 || r[3] < 0) {
+        error = std::string("bad or missing '") + rectKey + "'";
+        return false;
+    }
+    if (const Value* offset = find(dict, offsetKey); offset != nullptr && !parseNumbers(offset->asString(), o, 2)) {
+        error = std::string("bad '") + offsetKey + "'";
+        return false;
+    }
+    const Value* size = find(dict, sizeKey);
+    if (size == nullptr) {
+        s[0] = r[2];
+        s[1] = r[3];
+    } else if (!parseNumbers(size->asString(), s, 2) || s[0] < 0 || s[1] < 0) {
+        error = std::string("bad '") + sizeKey + "'";
+        return false;
+    }
+    out.rect = Rect(r[0], r[1], r[2], r[3]);
+    out.offset = Vec2(o[0], o[1]);
+    out.originalSize = Size(s[0], s[1]);
+    const Value* rotated = find(dict, rotatedKey);
+    out.rotated = rotated != nullptr && rotated->asBool();
+    if (const Value* aliases = find(dict, "aliases"))
+        for (const Value& a : aliases->asValueVector()) out.aliases.push_back(a.asString());
+    return true;
+}
+
+// The texture named by the metadata (or the sheet's own name with .png), looked for beside the
+// sheet first, then through the search paths. Empty when not found.
+std::string textureFileFor(const ValueMap& root, const std::string& plistFullPath, std::string& textureName) {
+    textureName.clear();
+    if (const Value* meta = find(root, "metadata")) {
+        const ValueMap& m = meta->asValueMap();
+        for (const char* key : {"realTextureFileName", "textureFileName"}) {
+            if (const Value* v = find(m, key); v != nullptr && !v->asString().empty()) {
+                textureName = v->asString();
+                break;
+            }
+        }
+    }
+    if (textureName.empty()) {
+        const auto slash = plistFullPath.find_last_of('/');
+        const auto dot = plistFullPath.find_last_of('.');
+        std::string base = plistFullPath.substr(slash == std::string::npos ? 0 : slash + 1);
+        if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+            base = plistFullPath.substr(slash + 1, dot - slash - 1);
+        textureName = base + ".png";
+    }
+    const FileUtils& files = FileUtils::instance();
+    if (textureName.front() != '/') {
+        const std::string beside = files.fullPathForFilename(FileUtils::directoryOf(plistFullPath) + textureName);
+        if (!beside.empty()) return beside;
+    }
+    return files.fullPathForFilename(textureName);
+}
+
+}  // namespace
+
+struct SpriteFrameCache::Impl {
+    mutable std::mutex mutex;
+    std::unordered_map<std::string, RefPtr<SpriteFrame>> frames;
+    // Sheet full path -> the frames it added (a later sheet or addSpriteFrame may replace a name).
+    std::map<std::string, std::vector<std::pair<std::string, SpriteFrame*>>> sheets;
+};
+
+SpriteFrameCache& SpriteFrameCache::instance() {
+    static SpriteFrameCache cache;
+    return cache;
+}
+
+SpriteFrameCache::Impl& SpriteFrameCache::impl() const {
+    static Impl state;
+    return state;
+}
+
+bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
+    const FileUtils& files = FileUtils::instance();
+    const std::string fullPath = files.fullPathForFilename(plist);
+    if (fullPath.empty()) {
+        ENGINE_ERROR("sprite sheet %s: file not found in the search paths", plist.c_str());
+        return false;
+    }
+    if (isSpriteFramesWithFileLoaded(fullPath)) return true;
+    const std::optional<std::string> text = files.getStringFromFile(fullPath);
+    if (!text) {
+        ENGINE_ERROR("sprite sheet %s: cannot read the file", fullPath.c_str());
+        return false;
+    }
+    const std::optional<Value> parsed = parsePlist(*text, fullPath);
+    if (!parsed) return false;  // the reader logged the line
+    const ValueMap& root = parsed->asValueMap();
+    int format = 0;
+    if (const Value* meta = find(root, "metadata"))
+        if (const Value* f = find(meta->asValueMap(), "format")) format = f->asInt();
+    if (format < 1 || format > 3) {
+        ENGINE_ERROR("sprite sheet %s: metadata: unsupported format %d (1, 2 or 3 expected)", fullPath.c_str(), format);
+        return false;
+    }
+    const Value* framesValue = find(root, "frames");
+    if (framesValue == nullptr || framesValue->getType() != Value::Type::Map) {
+        ENGINE_ERROR("sprite sheet %s: no 'frames' dictionary", fullPath.c_str());
+        return false;
+    }
+    // Read every record before touching the cache, so a bad sheet adds nothing.
+    std::vector<FrameRecord> records;
+    for (const auto& [name, dict] : framesValue->asValueMap()) {
+        FrameRecord record;
+        record.name = name;
+        std::string error;
+        if (dict.getType() != Value::Type::Map || !readFrame(dict.asValueMap(), format, record, error)) {
+            ENGINE_ERROR("sprite sheet %s: frame '%s': %s", fullPath.c_str(), name.c_str(),
+                         error.empty() ? "not a dictionary" : error.c_str());
+            return false;
+        }
+        records.push_back(std::move(record));
+    }
+    std::string textureName;
+    const std::string textureFile = textureFileFor(root, fullPath, textureName);
+    if (textureFile.empty()) {
+        ENGINE_ERROR("sprite sheet %s: texture '%s' not found", fullPath.c_str(), textureName.c_str());
+        return false;
+    }
+    std::string error;
+    Texture2D* texture = TextureCache::instance().addImage(textureFile, error);
+    if (texture == nullptr) {
+        ENGINE_ERROR("sprite sheet %s: texture '%s': %s", fullPath.c_str(), textureName.c_str(), error.c_str());
+        return false;
+    }
+    const Size texSize = texture->getContentSizeInPixels();
+    for (const FrameRecord& r : records) {
+        const float w = r.rotated ? r.rect.size.height : r.rect.size.width;
+        const float h = r.rotated ? r.rect.size.width : r.rect.size.height;
+        if (r.rect.origin.x < 0 || r.rect.origin.y < 0 || r.rect.origin.x + w > texSize.width ||
+            r.rect.origin.y + h > texSize.height) {
+            ENGINE_ERROR("sprite sheet %s: frame '%s' lies outside the %gx%g texture", fullPath.c_str(),
+                         r.name.c_str(), double(texSize.width), double(texSize.height));
+            return false;
+        }
+    }
+
+    Impl& state = impl();
+    std::vector<RefPtr<SpriteFrame>> replaced;  // released after the lock
+    std::lock_guard lock(state.mutex);
+    auto& added = state.sheets[fullPath];
+    auto put = [&](const std::string& name, SpriteFrame* frame) {
+        RefPtr<SpriteFrame>& slot = state.frames[name];
+        replaced.push_back(std::move(slot));
+        slot = frame;
+        added.emplace_back(name, frame);
+    };
+    for (const FrameRecord& r : records) {
+        SpriteFrame* frame = SpriteFrame::createOwned(texture, r.rect, r.rotated, r.offset, r.originalSize);
+        put(r.name, frame);
+        for (const std::string& alias : r.aliases) put(alias, frame);
+        frame->release();  // the cache's RefPtr keeps it
+    }
+    return true;
+}
+
+bool SpriteFrameCache::isSpriteFramesWithFileLoaded(const std::string& plist) const {
+    const std::string fullPath = FileUtils::instance().fullPathForFilename(plist);
+    Impl& state = impl();
+    std::lock_guard lock(state.mutex);
+    return state.sheets.count(plist) != 0 || (!fullPath.empty() && state.sheets.count(fullPath) != 0);
+}
+
+void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist) {
+    const std::string fullPath = FileUtils::instance().fullPathForFilename(plist);
+    Impl& state = impl();
+    std::vector<RefPtr<SpriteFrame>> dropped;
+    std::lock_guard lock(state.mutex);
+    auto sheet = state.sheets.find(plist);
+    if (sheet == state.sheets.end() && !fullPath.empty()) sheet = state.sheets.find(fullPath);
+    if (sheet == state.sheets.end()) return;
+    for (const auto& [name, frame] : sheet->second) {
+        auto it = state.frames.find(name);
+        // Only the frame this sheet put there: a later sheet may have replaced the name.
+        if (it != state.frames.end() && it->second.get() == frame) {
+            dropped.push_back(std::move(it->second));
+            state.frames.erase(it);
+        }
+    }
+    state.sheets.erase(sheet);
+}
+
+void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& name) {
+    if (frame == nullptr) return;
+    Impl& state = impl();
+    RefPtr<SpriteFrame> old;
+    std::lock_guard lock(state.mutex);
+    old = std::move(state.frames[name]);
+    state.frames[name] = frame;
+}
+
+void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) {
+    Impl& state = impl();
+    RefPtr<SpriteFrame> old;
+    std::lock_guard lock(state.mutex);
+    auto it = state.frames.find(name);
+    if (it == state.frames.end()) return;
+    old = std::move(it->second);
+    state.frames.erase(it);
+}
+
+void SpriteFrameCache::removeAll() {
+    Impl& state = impl();
+    std::unordered_map<std::string, RefPtr<SpriteFrame>> old;
+    std::lock_guard lock(state.mutex);
+    old.swap(state.frames);
+    state.sheets.clear();
+}
+
+SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) const {
+    Impl& state = impl();
+    std::lock_guard lock(state.mutex);
+    auto it = state.frames.find(name);
+    return it == state.frames.end() ? nullptr : it->second.get();
+}
+
+std::size_t SpriteFrameCache::size() const {
+    Impl& state = impl();
+    std::lock_guard lock(state.mutex);
+    return state.frames.size();
+}
+
+std::vector<std::string> SpriteFrameCache::frameNames() const {
+    Impl& state = impl();
+    std::vector<std::string> names;
+    {
+        std::lock_guard lock(state.mutex);
+        for (const auto& [name, frame] : state.frames) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace engine
