@@ -1,0 +1,63 @@
+// An enemy placed in a stage map: a walking creature, a fire, a spike or a spiked ball. Made from
+// the map object's "type" text, moved by its GameObject properties, with a body shaped for its
+// kind. The hero knocks it away on contact.
+#pragma once
+
+#include <string>
+
+#include "actors/GameObject.h"
+
+namespace morvek {
+
+class GameEnemy : public GameObject {
+public:
+    // Kinds by type text; 10 is never produced.
+    enum EnemyType {
+        Unknown = 0,
+        Enemy1 = 1,
+        Enemy2 = 2,
+        Enemy3 = 3,
+        Enemy4 = 4,
+        Enemy5 = 5,
+        Enemy6 = 6,
+        Enemy7 = 7,
+        Enemy8 = 8,
+        Enemy9 = 9,
+        Enemy0 = 11,
+        Fire = 12,
+        Toge = 13,
+        TogeBall1 = 14,
+        TogeBall2 = 15,
+    };
+
+    static constexpr int CATEGORY = 0x04;
+    static constexpr int CONTACT_TEST = 0x0F;
+    static constexpr int COLLISION = 0x0F;
+
+    // Null when the type text is unknown or its first frame is missing.
+    static GameEnemy* createWithEnemyTypeName(float scale, const engine::Size& size, const engine::Vec2& anchor,
+                                              const std::string& typeName);
+    virtual bool initWithEnemyTypeName(float scale, const engine::Size& size, const engine::Vec2& anchor,
+                                       const std::string& typeName);
+    // Gives the body shaped for the kind (the scale argument is not used; the shape follows the
+    // bounding box).
+    void initShape(float scale, int kind);
+
+    void doAction() override;
+    virtual int getEnemyType() const { return enemyType_; }
+    virtual const std::string& getFileFormat() const { return fileFormat_; }
+    virtual void setFileFormat(const std::string& f) { fileFormat_ = f; }
+    void setFlippedX(bool f) override;
+    void setFlippedY(bool f) override;
+
+    // The kind and frame pattern of a type text; kind 0 and an empty pattern when unknown.
+    static int enemyTypeForName(const std::string& typeName, std::string* fileFormat = nullptr);
+
+    GameEnemy() = default;
+
+private:
+    int enemyType_ = Unknown;
+    std::string fileFormat_;
+};
+
+}  // namespace morvek

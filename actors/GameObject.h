@@ -1,0 +1,108 @@
+// A sprite whose movement is written in the properties of its map object: the action type, how
+// far, how long, the pauses, and an optional spin. Enemies and the stage's picture objects are
+// GameObjects; the stage hands each its property map (setCustomProperty) and starts it (doAction).
+// Life cycle: leaving the running scene cancels its scheduled callbacks.
+#pragma once
+
+#include <vector>
+
+#include "engine/core/Types.h"
+#include "engine/core/Value.h"
+#include "engine/render/Sprite.h"
+
+namespace morvek {
+
+class GameObject : public engine::Sprite {
+public:
+    enum ActionType {
+        NoAction = 0,
+        MoveBack = 1,
+        MoveOnce = 2,
+        Roll = 4,
+        MoveWrap = 8,
+        MoveSteps = 16,
+        RotateRepeat = 32,
+        RotateLoop = 64,
+        JumpBack = 128,
+    };
+    enum ActionSubType_RotateByRepeat1 { Swing = 0, Return = 1 };
+
+    struct MoveByArray {
+        float delay = 0.f;     // seconds
+        float duration = 0.f;  // seconds
+        engine::Vec2 position;  // offset, points (already scaled)
+    };
+
+    // Tag of the movement action and of the spin that runs with it.
+    static constexpr int MOVE_ACTION_TAG = 1;
+    // The approach sound of MoveOnce plays when the object comes within this share of the
+    // visible width past the right edge.
+    static constexpr float SOUND_MARGIN = 0.2f;
+
+    static GameObject* create(float scale);
+    static GameObject* createWithSpriteFrameName(float scale, const std::string& frameName);
+    virtual bool initWithScale(float scale);
+    virtual bool initWithSpriteFrameName(float scale, const std::string& frameName);
+
+    // Starts the movement after the first delay (scaled by the parent's scale).
+    virtual void doAction();
+    virtual float getObjectScale() const { return objectScale_; }
+    virtual engine::ValueMap getCustomProperty() const { return customProperty_; }
+    // Resets the action fields, keeps a copy of the map and reads the properties.
+    virtual void setCustomProperty(const engine::ValueMap& properties);
+
+    virtual float getActionFirstDelayTime() const { return actionFirstDelayTime_; }
+    virtual void setActionFirstDelayTime(float v) { actionFirstDelayTime_ = v; }
+    virtual float getActionWait2DelayTime() const { return actionWait2DelayTime_; }
+    virtual void setActionWait2DelayTime(float v) { actionWait2DelayTime_ = v; }
+    virtual float getActionEndDelayTime() const { return actionEndDelayTime_; }
+    virtual void setActionEndDelayTime(float v) { actionEndDelayTime_ = v; }
+    virtual ActionType getActionType() const { return actionType_; }
+    virtual ActionSubType_RotateByRepeat1 getSubTypeRotateByRepeat1() const { return subTypeRotateByRepeat1_; }
+    virtual bool getActionFlippedX() const { return actionFlippedX_; }
+    virtual float getActionDuration() const { return actionDuration_; }
+    virtual float getActionDelayTime() const { return actionDelayTime_; }
+    virtual engine::Vec2 getActionPosition() const { return actionPosition_; }
+    virtual float getActionJumpHeight() const { return actionJumpHeight_; }
+    virtual int getActionJumpCount() const { return actionJumpCount_; }
+    virtual int getActionRollingInc() const { return actionRollingInc_; }
+    virtual float getActionRotate() const { return actionRotate_; }
+    virtual const std::vector<MoveByArray>& getMoveByArray() const { return moveByArray_; }
+    virtual float getActionRollingDuration() const { return actionRollingDuration_; }
+    virtual float getActionRollingRotate() const { return actionRollingRotate_; }
+    virtual bool getFlagSound() const { return flagSound_; }
+
+    // Builds and runs the movement now (the argument is ignored).
+    void doSubAction(float ignored);
+    // The spline points of Roll around the circle centre.
+    std::vector<engine::Vec2> createRollingPointArray() const;
+    void initProperty();
+
+    void update(float dt) override;
+    void onExit() override;
+
+    GameObject() = default;
+
+protected:
+    float objectScale_ = 1.f;
+    engine::ValueMap customProperty_;
+    float actionFirstDelayTime_ = 0.f;
+    float actionWait2DelayTime_ = 0.f;
+    float actionEndDelayTime_ = 0.f;
+    ActionType actionType_ = NoAction;
+    ActionSubType_RotateByRepeat1 subTypeRotateByRepeat1_ = Swing;
+    bool actionFlippedX_ = false;
+    float actionDuration_ = 0.f;
+    float actionDelayTime_ = 0.f;
+    engine::Vec2 actionPosition_;
+    float actionJumpHeight_ = 0.f;
+    int actionJumpCount_ = 0;
+    int actionRollingInc_ = 1;
+    float actionRotate_ = 0.f;
+    std::vector<MoveByArray> moveByArray_;
+    float actionRollingDuration_ = 0.f;
+    float actionRollingRotate_ = 0.f;
+    bool flagSound_ = false;
+};
+
+}  // namespace morvek

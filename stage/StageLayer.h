@@ -1,0 +1,251 @@
+// One running stage: its eleven chained maps, every object built from them, the hero, the camera
+// and the per-frame logic.
+//
+// Life cycle: built by the game layer (all maps opened and chained, map 0's objects queued and
+// the visible ones built, hero/boss/goal/princess/camera placed, clear type drawn); while the
+// tap-to-start screen shows, one background thread queues the objects of maps 1 to 10
+// (initStageLoad); after "gameStart" the per-frame step scrolls, attaches maps and builds queued
+// objects as they come into reach; gameEnd stops it. When the transition out starts, the step
+// stops and the layer's listeners are removed.
+//
+// The class is split by concern: StageLayer.cpp (construction, state), StageLayerLoading.cpp
+// (maps, queues, the loading thread), StageLayerObjects.cpp (enemies, triggers, terrain, one-off
+// objects), StageLayerImageBack.cpp (pictures), StageLayerScroll.cpp (per-frame step, camera,
+// score, jump judgement), StageLayerContact.cpp (contact rules), StageLayerEffects.cpp (run start,
+// star, ending effects, gameEnd).
+#pragma once
+
+#include <list>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/core/Value.h"
+#include "engine/scene/Layer.h"
+#include "stage/StageTypes.h"
+#include "stage/TiledMapLoader.h"
+
+namespace engine {
+class PhysicsContact;
+class PhysicsContactPreSolve;
+class PhysicsContactPostSolve;
+class EventCustom;
+class Sprite;
+}  // namespace engine
+
+namespace morvek {
+
+class GamePlayer;
+
+// Guards the four object queues shared with the loading thread.
+extern std::mutex mtx;
+
+class StageLayer : public engine::Layer {
+public:
+    static constexpr float JUMP_LAG_DOWN = 0.05f;
+    static constexpr float JUMP_LAG = 0.25f;
+    static constexpr float STAR_SPEED = 100.f;
+    static constexpr float PLAYER_SPEED__SLOW = 100.f;
+    static constexpr float SCROLL_SPEED__DIVE = 0.f;
+    static constexpr float SCROLL_SPEED__JET = 0.f;
+    static constexpr float SCROLL_SPEED = 0.f;
+    static constexpr int TILEDMAP_COUNT = 11;
+
+    // z orders of the layer's children.
+    static constexpr int Z_BEST_SCORE = 18;
+    static constexpr int Z_MAP = 17;
+    static constexpr int Z_ENEMY = 19;
+    static constexpr int Z_GOAL = 20;
+    static constexpr int Z_BOSS = 21;
+    static constexpr int Z_PRINCESS = 22;
+    static constexpr int Z_JUMP = 23;
+    static constexpr int Z_STAR = 24;
+    static constexpr int Z_PLAYER = 25;
+    static constexpr int Z_COLLISION = 27;
+    static constexpr int Z_CAMERA = 28;
+    static constexpr int Z_FIREWORK_BURST = 29;
+    static constexpr int Z_FIREWORK_ROCKET = 30;
+    static constexpr int Z_HEART = 31;
+    static constexpr int Z_GAME_CLEAR = 33;
+    static constexpr int Z_GOAL_STAR = 34;
+    // Tag of the camera follow action.
+    static constexpr int FOLLOW_ACTION_TAG = 1;
+    // Per-frame step clamp, seconds.
+    static constexpr float MIN_STEP = 0.016666668f;
+    static constexpr float MAX_STEP = 0.02f;
+    // Spawn horizon: objects are built when their left edge (view coordinates) lies left of the
+    // visible right edge + (stage scale − SPAWN_HORIZON_OFFSET) × visible width.
+    static constexpr float SPAWN_HORIZON_OFFSET = 0.75176054f;
+    // Children whose right edge is this share of the visible width left of the view are removed.
+    static constexpr float REMOVAL_MARGIN = 0.25f;
+
+    static StageLayer* create(int stageNumber);
+    virtual bool initWithStageNumber(int stageNumber);
+
+    // ---- state ----------------------------------------------------------------------------
+    virtual int getStageNumber() const { return stageNumber_; }
+    virtual int getInitNextStageNo() const { return initNextStageNo_; }
+    virtual int getInitCurrentStageNo() const { return initCurrentStageNo_; }
+    virtual bool getFlagWaitScroll() const { return flagWaitScroll_; }
+    virtual bool getFlagWaitChangeScene() const { return flagWaitChangeScene_; }
+    virtual bool getFlagStart() const { return flagStart_; }
+    virtual bool getFlagGoal() const { return flagGoal_; }
+    virtual bool getFlagBest() const { return flagBest_; }
+    virtual bool getFlagGameOver() const { return flagGameOver_; }
+    virtual float getPlayerSpeed() const { return playerSpeed_; }
+    virtual bool getFlingTouch() const { return flingTouch_; }
+    virtual engine::Vec2 getStartPos() const { return startPos_; }
+    virtual engine::Vec2 getGoalPos() const { return goalPos_; }
+    virtual float getStageScale() const { return stageScale_; }
+    virtual void setStageScale(float s) { stageScale_ = s; }
+    virtual bool isDummyPlayerFlying() const { return dummyPlayerFlying_; }
+    virtual int getThroughStageIndex() const { return throughStageIndex_; }
+    virtual float getCameraDistance() const { return cameraDistance_; }
+    virtual void setCameraDistance(float d) { cameraDistance_ = d; }
+    virtual engine::Vec2 getPlayerPosPre() const { return playerPosPre_; }
+    virtual void setPlayerPosPre(const engine::Vec2& p) { playerPosPre_ = p; }
+    virtual float getDsPre() const { return dsPre_; }
+    virtual void setDsPre(float d) { dsPre_ = d; }
+    virtual float getJumpLag() const { return jumpLag_; }
+    virtual void setJumpLag(float v) { jumpLag_ = v; }
+    virtual float getJumpLagDown() const { return jumpLagDown_; }
+    virtual void setJumpLagDown(float v) { jumpLagDown_ = v; }
+    virtual bool getIsGetStar() const { return isGetStar_; }
+    virtual void setIsGetStar(bool v) { isGetStar_ = v; }
+    virtual bool getIsOpening() const { return isOpening_; }
+    virtual void setIsOpening(bool v) { isOpening_ = v; }
+    virtual int getTypeClear() const { return typeClear_; }
+    virtual void setTypeClear(int t) { typeClear_ = t; }
+    virtual engine::Rect getStageRect() const { return stageRect_; }
+    virtual void setStageRect(const engine::Rect& r) { stageRect_ = r; }
+    virtual std::string getImageBackFileName() const { return imageBackFileName_; }
+    virtual void setImageBackFileName(const std::string& s) { imageBackFileName_ = s; }
+    virtual engine::Vec2 getImageBackPos() const { return imageBackPos_; }
+    virtual void setImageBackPos(const engine::Vec2& p) { imageBackPos_ = p; }
+    virtual std::string getImageChangeBackFileName() const { return imageChangeBackFileName_; }
+    virtual void setImageChangeBackFileName(const std::string& s) { imageChangeBackFileName_ = s; }
+    // Setters used by the rules (the player speed is set by the run start, the star and the goal).
+    void setPlayerSpeed(float s) { playerSpeed_ = s; }
+    float getFullSpeed() const { return fullSpeed_; }
+    bool getHasOpening() const { return hasOpening_; }
+
+    // ---- children --------------------------------------------------------------------------
+    GamePlayer* getPlayer() const;
+    engine::Node* getBossOP() const;
+    engine::Node* getBossED() const;
+    engine::Node* getCamera() const;
+
+    // ---- map access (all on the "trigger" group) -------------------------------------------
+    engine::Vec2 getPlayerPositionFromTiledMap(TiledMap* map) const;
+    engine::Vec2 getBossOPPositionFromTiledMap(TiledMap* map) const;
+    engine::Vec2 getBossEDPositionFromTiledMap(TiledMap* map) const;
+    engine::Vec2 getGoalPositionFromTiledMap(TiledMap* map) const;
+    static TiledObjectGroup* getEnemyGroup(TiledMap* map);
+    static TiledObjectGroup* getCollisionGroup(TiledMap* map);
+    static TiledObjectGroup* getImageBackGroup(TiledMap* map);
+    static TiledObjectGroup* getImageBackGroup2(TiledMap* map);
+    static TiledObjectGroup* getImageBackGroup3(TiledMap* map);
+
+    // ---- loading ---------------------------------------------------------------------------
+    void initStageCreate(int mapIndex);
+    void initStageData(int pendingPosition);
+    // Starts the loading thread (0.5 s into the tap-to-start screen).
+    void initStageLoad();
+    void dispatchThreadCallbacks();
+    // Queueing from one map (any thread; every append holds mtx).
+    bool initObjectEnemy(int k, TiledMap* map);
+    void initObjectTrigger(int k, TiledMap* map);
+    bool initObjectCollision(int k, TiledMap* map, bool debug);
+    void initObjectImageBack(int k, TiledMap* map);
+    void initObjectImageBack2(int k, TiledMap* map);
+    void initObjectImageBack3(int k, TiledMap* map);
+
+    // ---- building from the queues (main thread) --------------------------------------------
+    void createEnemy();
+    void createTrigger();
+    void createCollisioin();
+    void createImageBack();
+    void initStageTrigger();
+    void createBestScorePoint();
+
+    // ---- per-frame -------------------------------------------------------------------------
+    void update(float dt) override;
+    void updateForStageScroll(float dt);
+    void updateForScore(float dt);
+    float getDistance() const;
+    void onJumpJudge(engine::EventCustom* event);
+
+    // ---- contact rules ---------------------------------------------------------------------
+    bool onContactBegin(engine::PhysicsContact& contact);
+    bool onContactPreSolve(engine::PhysicsContact& contact, engine::PhysicsContactPreSolve& solve);
+    void onContactPostSolve(engine::PhysicsContact& contact, const engine::PhysicsContactPostSolve& solve);
+    void onContactSeparate(engine::PhysicsContact& contact);
+
+    // ---- run start, star and ending effects ------------------------------------------------
+    void onGameStart(engine::EventCustom* event);
+    void createStar(bool atPrincess);
+    void createHeartParticle(const engine::Vec2& point);
+    void createGoalStarAnimation(const engine::Vec2& point);
+    void createGoalAnimation(const engine::Vec2& point);
+    void createFireWorksParticle(int type, const engine::Vec2& point, float floorY, bool rising);
+    void gameEnd(bool cleared);
+
+    // ---- life cycle ------------------------------------------------------------------------
+    void onEnterTransitionDidFinish() override;
+    void onExitTransitionDidStart() override;
+
+    // Snapshots of the queues for tests and tools (taken under mtx).
+    std::vector<engine::ValueMap> enemyQueueSnapshot() const;
+    std::vector<engine::ValueMap> triggerQueueSnapshot() const;
+    std::vector<structCollision> collisionQueueSnapshot() const;
+    std::vector<structImageBack> imageBackQueueSnapshot() const;
+    std::size_t pendingMapCount() const { return pendingMaps.size(); }
+
+    StageLayer() = default;
+    ~StageLayer() override;
+
+protected:
+    // Converts a point of the layer to view coordinates (the follow action moves the layer).
+    engine::Vec2 toView(const engine::Vec2& layerPoint) const;
+    // The x (view coordinates) left of which queued objects and maps are due.
+    float spawnHorizon() const;
+    void drawClearType();
+
+    float fullSpeed_ = 240.f;
+    bool hasOpening_ = false;
+    std::vector<engine::RefPtr<TiledMap>> pendingMaps;
+    std::vector<structCollision> collisionQueue;
+    std::vector<structImageBack> imageBackQueue;
+    std::vector<engine::Value> enemyQueue;
+    std::vector<engine::Value> triggerQueue;
+    int stageNumber_ = 0;
+    bool flagWaitScroll_ = false;
+    bool flagWaitChangeScene_ = false;
+    bool flagStart_ = false;
+    bool flagGoal_ = false;
+    bool flagBest_ = false;
+    bool flagGameOver_ = false;
+    float playerSpeed_ = 0.f;
+    bool flingTouch_ = false;
+    engine::Vec2 startPos_;
+    engine::Vec2 goalPos_;
+    float stageScale_ = 1.f;
+    bool dummyPlayerFlying_ = false;
+    int throughStageIndex_ = 0;
+    float cameraDistance_ = 0.f;
+    engine::Vec2 playerPosPre_;
+    float dsPre_ = 0.f;
+    float jumpLag_ = 1.f;
+    float jumpLagDown_ = 1.f;
+    bool isGetStar_ = false;
+    bool isOpening_ = false;
+    int typeClear_ = 1;
+    engine::Rect stageRect_;
+    std::string imageBackFileName_;
+    engine::Vec2 imageBackPos_;
+    std::string imageChangeBackFileName_;
+    int initNextStageNo_ = -1;
+    int initCurrentStageNo_ = -1;
+};
+
+}  // namespace morvek
