@@ -47,6 +47,10 @@ protected:
 
 class FiniteTimeAction : public Action {
 public:
+    // Slack (seconds) for comparisons of accumulated time: 30 steps of 1/60 s reach 0.5 s even
+    // when the float sum falls a hair short. Far below one frame, far above rounding error.
+    static constexpr float TIME_EPSILON = 1e-4f;
+
     float getDuration() const { return duration_; }
     void setDuration(float d) { duration_ = d; }
     FiniteTimeAction* clone() const override = 0;

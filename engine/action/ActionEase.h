@@ -72,4 +72,15 @@ protected:
     float ease(float t) const override;
 };
 
+// The reverse of EaseBackOut: pulls back slightly before moving (overshoot 1.70158).
+class EaseBackIn : public ActionEase {
+public:
+    static EaseBackIn* create(ActionInterval* action);
+    EaseBackIn* clone() const override;
+    ActionEase* reverse() const override;
+
+protected:
+    float ease(float t) const override;
+};
+
 }  // namespace engine

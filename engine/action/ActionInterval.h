@@ -13,18 +13,25 @@ namespace engine {
 class Animation;
 class SpriteFrame;
 
+// Timing rule: the first step after startWithTarget counts as time 0 (update(0)), whatever its
+// dt; every later step adds its dt. Progress t = elapsed / duration, snapped to 1 within
+// TIME_EPSILON (duration 0: t = 1), and the action is done once elapsed reaches the duration.
+// So an action of D seconds whose first step comes at frame k ends at frame k + D×60 under a
+// fixed 1/60 s step; the manager gives an action its first step in the first update after it
+// was added.
 class ActionInterval : public FiniteTimeAction {
 public:
     bool isDone() const override;
     void startWithTarget(Node* target) override;
     void step(float dt) override;
-    float getElapsed() const { return elapsed_; }
+    // Seconds since the first step (the first step itself counts as 0).
+    float getElapsed() const { return float(elapsed_); }
     ActionInterval* clone() const override = 0;
     ActionInterval* reverse() const override = 0;
 
 protected:
     bool initWithDuration(float d);
-    float elapsed_ = 0.f;
+    double elapsed_ = 0.0;  // double: a long action summed from many small steps must not drift
     bool firstTick_ = true;
 };
 
@@ -44,8 +51,9 @@ public:
 protected:
     bool initWithTwo(FiniteTimeAction* a, FiniteTimeAction* b);
     FiniteTimeAction* actions_[2] = {nullptr, nullptr};
-    float split_ = 0.f;
-    int last_ = -1;
+    float split_ = 0.f;  // seconds: where the second member starts (the first one's duration)
+    int last_ = -1;      // member being run, -1 before the first update
+    bool fired_[2] = {false, false};  // zero-length members act once per run
 };
 
 // Runs actions at the same time; duration = the longest.

@@ -1,0 +1,336 @@
+// Composite actions: Sequence, Spawn, Repeat, RepeatForever, and the Speed wrapper.
+//
+// Every composite checks target_ after calling into a member: a member's callback may stop the
+// composite (or remove the node), which clears target_, and the composite must then return at
+// once without touching its members again.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/action/ActionInterval.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Node.h"
+
+namespace engine {
+
+namespace {
+
+std::vector<FiniteTimeAction*> withoutNulls(std::vector<FiniteTimeAction*> actions) {
+    actions.erase(std::remove(actions.begin(), actions.end(), nullptr), actions.end());
+    return actions;
+}
+
+}  // namespace
+
+// ---- Sequence ------------------------------------------------------------------------------
+// N members become nested pairs ((a, b), c)...; each pair splits its time at the first
+// member's duration. Comparisons are made in seconds with TIME_EPSILON slack, so a member ends
+// on the frame where the accumulated time reaches its end even when the float sum falls short.
+
+Sequence* Sequence::create(std::vector<FiniteTimeAction*> actions) {
+    actions = withoutNulls(std::move(actions));
+    // An empty sequence is a no-op of length zero; a single action is paired with one.
+    while (actions.size() < 2) actions.push_back(DelayTime::create(0.f));
+    FiniteTimeAction* prev = actions[0];
+    for (std::size_t i = 1; i < actions.size(); ++i) {
+        FiniteTimeAction* a = prev;
+        FiniteTimeAction* b = actions[i];
+        prev = makeRef<Sequence>([&](Sequence* s) { return s->initWithTwo(a, b); });
+    }
+    return static_cast<Sequence*>(prev);
+}
+
+bool Sequence::initWithTwo(FiniteTimeAction* a, FiniteTimeAction* b) {
+    if (!a || !b) return false;
+    actions_[0] = a;
+    actions_[1] = b;
+    a->retain();
+    b->retain();
+    split_ = a->getDuration();
+    return initWithDuration(a->getDuration() + b->getDuration());
+}
+
+Sequence::~Sequence() {
+    for (FiniteTimeAction* a : actions_) {
+        if (a) a->release();
+    }
+}
+
+Sequence* Sequence::clone() const {
+    FiniteTimeAction* a = actions_[0]->clone();
+    FiniteTimeAction* b = actions_[1]->clone();
+    return makeRef<Sequence>([&](Sequence* s) { return s->initWithTwo(a, b); });
+}
+
+Sequence* Sequence::reverse() const {
+    FiniteTimeAction* b = actions_[1]->reverse();
+    FiniteTimeAction* a = actions_[0]->reverse();
+    if (!a || !b) return nullptr;  // the pieces are autoreleased: nothing leaks
+    return makeRef<Sequence>([&](Sequence* s) { return s->initWithTwo(b, a); });
+}
+
+void Sequence::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    last_ = -1;
+    fired_[0] = fired_[1] = false;
+}
+
+void Sequence::stop() {
+    if (last_ != -1) actions_[last_]->stop();
+    ActionInterval::stop();
+}
+
+void Sequence::update(float t) {
+    Node* target = target_;
+    if (!target) return;
+    const float time = t * duration_;  // seconds; may leave [0, duration] under an easing curve
+    const int found = time + TIME_EPSILON >= split_ ? 1 : 0;
+
+    if (found == 1 && last_ != 1) {
+        // Finish the first member, starting it first when one update jumped over all of it.
+        FiniteTimeAction* first = actions_[0];
+        if (last_ == -1) first->startWithTarget(target);
+        if (first->getDuration() > 0.f) {
+            first->update(1.f);
+        } else if (!fired_[0]) {
+            fired_[0] = true;
+            first->update(1.f);
+        }
+        if (!target_) return;
+        first->stop();
+    } else if (found == 0 && last_ == 1) {
+        // Progress went back over the split (an easing curve): rewind the second member.
+        if (actions_[1]->getDuration() > 0.f) actions_[1]->update(0.f);
+        if (!target_) return;
+        actions_[1]->stop();
+    }
+
+    FiniteTimeAction* current = actions_[found];
+    if (found != last_) {
+        current->startWithTarget(target);
+        last_ = found;
+    }
+    const float d = current->getDuration();
+    if (d <= 0.f) {
+        // Zero-length members act once per run of the sequence, when reached.
+        if (!fired_[found]) {
+            fired_[found] = true;
+            current->update(1.f);
+        }
+        return;
+    }
+    float local = found == 0 ? time : time - split_;
+    if (std::fabs(local - d) <= TIME_EPSILON) local = d;
+    if (found == 1) local = std::max(local, 0.f);
+    current->update(local / d);
+}
+
+// ---- Spawn ---------------------------------------------------------------------------------
+
+Spawn* Spawn::create(std::vector<FiniteTimeAction*> actions) {
+    actions = withoutNulls(std::move(actions));
+    while (actions.size() < 2) actions.push_back(DelayTime::create(0.f));
+    FiniteTimeAction* prev = actions[0];
+    for (std::size_t i = 1; i < actions.size(); ++i) {
+        FiniteTimeAction* a = prev;
+        FiniteTimeAction* b = actions[i];
+        prev = makeRef<Spawn>([&](Spawn* s) { return s->initWithTwo(a, b); });
+    }
+    return static_cast<Spawn*>(prev);
+}
+
+bool Spawn::initWithTwo(FiniteTimeAction* a, FiniteTimeAction* b) {
+    if (!a || !b) return false;
+    const float da = a->getDuration();
+    const float db = b->getDuration();
+    // The shorter member is padded with a delay so both end together.
+    if (da > db) {
+        b = Sequence::create(b, DelayTime::create(da - db));
+    } else if (db > da) {
+        a = Sequence::create(a, DelayTime::create(db - da));
+    }
+    one_ = a;
+    two_ = b;
+    one_->retain();
+    two_->retain();
+    return initWithDuration(std::max(da, db));
+}
+
+Spawn::~Spawn() {
+    if (one_) one_->release();
+    if (two_) two_->release();
+}
+
+Spawn* Spawn::clone() const {
+    FiniteTimeAction* a = one_->clone();
+    FiniteTimeAction* b = two_->clone();
+    return makeRef<Spawn>([&](Spawn* s) { return s->initWithTwo(a, b); });
+}
+
+Spawn* Spawn::reverse() const {
+    FiniteTimeAction* a = one_->reverse();
+    FiniteTimeAction* b = two_->reverse();
+    if (!a || !b) return nullptr;
+    return makeRef<Spawn>([&](Spawn* s) { return s->initWithTwo(a, b); });
+}
+
+void Spawn::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    one_->startWithTarget(target);
+    two_->startWithTarget(target);
+}
+
+void Spawn::stop() {
+    one_->stop();
+    two_->stop();
+    ActionInterval::stop();
+}
+
+void Spawn::update(float t) {
+    if (!target_) return;
+    one_->update(t);
+    if (!target_) return;
+    two_->update(t);
+}
+
+// ---- Repeat --------------------------------------------------------------------------------
+// Loop k (from 0) covers [k·d, (k+1)·d) of the repeat's own time, so the loops never drift:
+// the leftover of one loop is simply where the next one stands.
+
+Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) {
+    if (!action) {
+        ENGINE_ERROR("Repeat::create: no action to repeat");
+        return nullptr;
+    }
+    return makeRef<Repeat>([&](Repeat* r) {
+        r->inner_ = action;
+        r->inner_->retain();
+        r->times_ = times;
+        return r->initWithDuration(action->getDuration() * float(times));
+    });
+}
+
+Repeat::~Repeat() {
+    if (inner_) inner_->release();
+}
+
+Repeat* Repeat::clone() const { return create(inner_->clone(), times_); }
+
+Repeat* Repeat::reverse() const {
+    FiniteTimeAction* r = inner_->reverse();
+    return r ? create(r, times_) : nullptr;
+}
+
+void Repeat::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    total_ = 0;
+    if (times_ > 0) inner_->startWithTarget(target);
+}
+
+void Repeat::stop() {
+    if (total_ < times_) inner_->stop();
+    ActionInterval::stop();
+}
+
+bool Repeat::isDone() const { return total_ >= times_; }
+
+void Repeat::update(float t) {
+    if (!target_ || total_ >= times_) return;
+    const float d = inner_->getDuration();
+    const float time = t * duration_;
+    while (total_ < times_ && time + TIME_EPSILON >= d * float(total_ + 1)) {
+        inner_->update(1.f);
+        if (!target_) return;
+        inner_->stop();
+        ++total_;
+        if (total_ < times_) inner_->startWithTarget(target_);
+    }
+    if (total_ < times_ && d > 0.f) inner_->update(std::max(0.f, (time - d * float(total_)) / d));
+}
+
+// ---- RepeatForever -------------------------------------------------------------------------
+
+RepeatForever* RepeatForever::create(ActionInterval* action) {
+    if (!action) {
+        ENGINE_ERROR("RepeatForever::create: no action to repeat");
+        return nullptr;
+    }
+    return makeRef<RepeatForever>([&](RepeatForever* r) {
+        r->inner_ = action;
+        r->inner_->retain();
+        return true;
+    });
+}
+
+RepeatForever::~RepeatForever() {
+    if (inner_) inner_->release();
+}
+
+RepeatForever* RepeatForever::clone() const { return create(inner_->clone()); }
+
+RepeatForever* RepeatForever::reverse() const {
+    ActionInterval* r = inner_->reverse();
+    return r ? create(r) : nullptr;
+}
+
+void RepeatForever::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    inner_->startWithTarget(target);
+}
+
+void RepeatForever::step(float dt) {
+    if (!target_) return;
+    inner_->step(dt);
+    // Restart each finished loop and hand it the time that ran past the end, so a long run of
+    // loops stays on the clock. A dt longer than a loop plays the skipped loops through.
+    while (target_ && inner_->isDone()) {
+        const float over = inner_->getElapsed() - inner_->getDuration();
+        inner_->startWithTarget(target_);
+        inner_->step(0.f);  // the first step of a loop is its time 0
+        if (!target_ || inner_->getDuration() <= TIME_EPSILON) return;  // zero-length: once a frame
+        inner_->step(over);
+    }
+}
+
+// ---- Speed ---------------------------------------------------------------------------------
+
+Speed* Speed::create(ActionInterval* action, float speed) {
+    if (!action) {
+        ENGINE_ERROR("Speed::create: no action to run");
+        return nullptr;
+    }
+    return makeRef<Speed>([&](Speed* s) {
+        s->inner_ = action;
+        s->inner_->retain();
+        s->speed_ = speed;
+        return true;
+    });
+}
+
+Speed::~Speed() {
+    if (inner_) inner_->release();
+}
+
+Speed* Speed::clone() const { return create(inner_->clone(), speed_); }
+
+Speed* Speed::reverse() const {
+    ActionInterval* r = inner_->reverse();
+    return r ? create(r, speed_) : nullptr;
+}
+
+void Speed::startWithTarget(Node* target) {
+    Action::startWithTarget(target);
+    inner_->startWithTarget(target);
+}
+
+void Speed::stop() {
+    inner_->stop();
+    Action::stop();
+}
+
+void Speed::step(float dt) {
+    if (target_) inner_->step(dt * speed_);
+}
+
+bool Speed::isDone() const { return inner_->isDone(); }
+
+}  // namespace engine

@@ -1,0 +1,213 @@
+// The action manager: one list of actions per target, targets stepped in the order they first
+// got an action.
+//
+// Re-entrancy: actions run game code (CallFunc) that may add or remove actions — the running
+// one included — or remove the node itself. While update() runs, nothing is erased: removed
+// slots become null and empty targets are dropped once every target has been stepped. Actions
+// and targets added during update() are first stepped in the next update(). The manager holds a
+// reference to every target that has actions, and to each action it holds, so neither can die
+// in the middle of a step.
+#include <algorithm>
+#include <cassert>
+
+#include "engine/action/Action.h"
+#include "engine/scene/Node.h"
+
+namespace engine {
+
+struct ActionManager::TargetActions {
+    Node* target = nullptr;          // retained while the entry exists
+    std::vector<Action*> actions;    // retained; null = removed during update()
+    bool paused = false;
+};
+
+ActionManager::ActionManager() = default;
+
+ActionManager::~ActionManager() {
+    // Releasing a target may destroy it, and its destructor may call back into this manager:
+    // empty the tables before releasing anything.
+    auto targets = std::move(targets_);
+    targets_.clear();
+    order_.clear();
+    for (auto& [key, entry] : targets) {
+        for (Action* a : entry->actions) {
+            if (a) a->release();
+        }
+        entry->target->release();
+    }
+}
+
+namespace {
+
+// Stops and releases actions that have already been taken out of the tables.
+void dropActions(std::vector<Action*>& list) {
+    for (Action* a : list) {
+        a->stop();
+        a->release();
+    }
+    list.clear();
+}
+
+}  // namespace
+
+void ActionManager::addAction(Action* action, Node* target, bool paused) {
+    assert(action && target && "ActionManager::addAction needs an action and a target node");
+    if (!action || !target) return;
+    auto it = targets_.find(target);
+    if (it == targets_.end()) {
+        auto entry = std::make_unique<TargetActions>();
+        entry->target = target;
+        entry->paused = paused;
+        target->retain();
+        it = targets_.emplace(target, std::move(entry)).first;
+        order_.push_back(target);
+    }
+    auto& list = it->second->actions;
+    assert(std::find(list.begin(), list.end(), action) == list.end() &&
+           "this action already runs on the node: run a clone() instead");
+    if (std::find(list.begin(), list.end(), action) != list.end()) return;
+    action->retain();
+    list.push_back(action);
+    action->startWithTarget(target);
+}
+
+void ActionManager::removeAllActions() {
+    std::vector<Node*> targets;
+    for (const Node* key : order_) {
+        if (auto it = targets_.find(key); it != targets_.end()) targets.push_back(it->second->target);
+    }
+    for (Node* t : targets) removeAllActionsFromTarget(t);
+}
+
+void ActionManager::removeAllActionsFromTarget(Node* target) {
+    auto it = targets_.find(target);
+    if (it == targets_.end()) return;
+    std::vector<Action*> dropped;
+    auto& list = it->second->actions;
+    for (Action*& a : list) {
+        if (a) dropped.push_back(std::exchange(a, nullptr));
+    }
+    Node* held = nullptr;
+    if (!updating_) {
+        held = it->second->target;
+        targets_.erase(it);
+        order_.erase(std::find(order_.begin(), order_.end(), target));
+    }
+    dropActions(dropped);
+    if (held) held->release();
+}
+
+void ActionManager::removeAction(Action* action) {
+    if (!action) return;
+    auto it = targets_.find(action->getOriginalTarget());
+    if (it == targets_.end()) return;
+    auto& list = it->second->actions;
+    auto pos = std::find(list.begin(), list.end(), action);
+    if (pos == list.end()) return;  // finished or stopped already
+    std::vector<Action*> dropped{action};
+    if (updating_) {
+        *pos = nullptr;
+    } else {
+        list.erase(pos);
+    }
+    Node* held = nullptr;
+    if (!updating_ && list.empty()) {
+        held = it->second->target;
+        order_.erase(std::find(order_.begin(), order_.end(), it->first));
+        targets_.erase(it);
+    }
+    dropActions(dropped);
+    if (held) held->release();
+}
+
+void ActionManager::removeActionByTag(int tag, Node* target) {
+    if (Action* a = getActionByTag(tag, target)) removeAction(a);
+}
+
+void ActionManager::removeAllActionsByTag(int tag, Node* target) {
+    auto it = targets_.find(target);
+    if (it == targets_.end()) return;
+    std::vector<Action*> matching;
+    for (Action* a : it->second->actions) {
+        if (a && a->getTag() == tag) matching.push_back(a);
+    }
+    for (Action* a : matching) removeAction(a);
+}
+
+Action* ActionManager::getActionByTag(int tag, const Node* target) const {
+    auto it = targets_.find(target);
+    if (it == targets_.end()) return nullptr;
+    for (Action* a : it->second->actions) {
+        if (a && a->getTag() == tag) return a;
+    }
+    return nullptr;
+}
+
+std::size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
+    auto it = targets_.find(target);
+    if (it == targets_.end()) return 0;
+    const auto& list = it->second->actions;
+    return std::size_t(std::count_if(list.begin(), list.end(), [](Action* a) { return a != nullptr; }));
+}
+
+void ActionManager::pauseTarget(Node* target) {
+    if (auto it = targets_.find(target); it != targets_.end()) it->second->paused = true;
+}
+
+void ActionManager::resumeTarget(Node* target) {
+    if (auto it = targets_.find(target); it != targets_.end()) it->second->paused = false;
+}
+
+bool ActionManager::isTargetPaused(const Node* target) const {
+    auto it = targets_.find(target);
+    return it != targets_.end() && it->second->paused;
+}
+
+void ActionManager::update(float dt) {
+    assert(!updating_ && "ActionManager::update must not be called from inside an action");
+    if (updating_) return;
+    updating_ = true;
+    const std::size_t targetCount = order_.size();
+    for (std::size_t i = 0; i < targetCount; ++i) {
+        const Node* key = order_[i];
+        TargetActions* entry = targets_.at(key).get();
+        if (entry->paused) continue;
+        Node* target = entry->target;
+        target->retain();
+        const std::size_t actionCount = entry->actions.size();
+        for (std::size_t j = 0; j < actionCount && !entry->paused; ++j) {
+            Action* a = entry->actions[j];
+            if (!a) continue;
+            a->retain();
+            a->step(dt);
+            // The step may have removed the action (slot now null) or added others (appended).
+            if (entry->actions[j] == a && a->isDone()) {
+                entry->actions[j] = nullptr;
+                a->stop();
+                a->release();
+            }
+            a->release();
+        }
+        target->release();  // cannot be the last reference: the entry still holds one
+    }
+    updating_ = false;
+
+    // Drop removed slots and targets left without actions. Releases come last, after the tables
+    // are consistent again, because a released target may call back into the manager.
+    std::vector<Node*> emptied;
+    for (auto it = order_.begin(); it != order_.end();) {
+        auto found = targets_.find(*it);
+        auto& list = found->second->actions;
+        list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
+        if (list.empty()) {
+            emptied.push_back(found->second->target);
+            targets_.erase(found);
+            it = order_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (Node* t : emptied) t->release();
+}
+
+}  // namespace engine
