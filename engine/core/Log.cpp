@@ -103,9 +103,14 @@ void logMessage(LogLevel level, const char* tag, const char* format, ...) {
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
 
     const std::string tagText = tag ? tag : "";
+    if (t_inSink) {
+        // This thread already holds the mutex, inside the sink: stderr only.
+        std::fprintf(stderr, "[%s] %s: %s\n", levelName(level), tagText.c_str(), message.c_str());
+        return;
+    }
     std::lock_guard<std::mutex> lock(g_mutex);
     std::fprintf(stderr, "[%s] %s: %s\n", levelName(level), tagText.c_str(), message.c_str());
-    if (g_sink && !t_inSink) {
+    if (g_sink) {
         t_inSink = true;
         g_sink(level, tagText, message);
         t_inSink = false;
