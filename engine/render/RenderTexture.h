@@ -1,0 +1,67 @@
+// An off-screen picture of W x H pixels that node trees are drawn into, independent of the
+// screen's renderer (its own software surface).
+//
+// Coordinates: the target shows the design-space rectangle (0, 0)–sizeInPoints (origin
+// bottom-left, y up) stretched over its pixels: pixel x = x · W / width-in-points, pixel y =
+// H − y · H / height-in-points. Created at the window's pixel size with the default
+// sizeInPoints (the director's win size), a scene drawn into it lands where it does on screen.
+//
+// Life cycle: create, then per picture begin(clear colour), visit(node)…, end(); read it with
+// getPixels(), saveToFile() or newTexture().
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Ref.h"
+#include "engine/core/Types.h"
+
+namespace engine {
+
+class Node;
+class Renderer;
+class SdlRenderer;
+class Texture2D;
+
+class RenderTexture : public Ref {
+public:
+    // sizeInPoints = the director's win size when it has a view, else the pixel size divided by
+    // the content scale factor.
+    static RenderTexture* create(int widthPx, int heightPx);
+    static RenderTexture* create(int widthPx, int heightPx, const Size& sizeInPoints);
+
+    int getPixelsWide() const { return width_; }
+    int getPixelsHigh() const { return height_; }
+    const Size& getSizeInPoints() const { return sizeInPoints_; }
+
+    // Starts a picture cleared to the colour (transparent by default).
+    void begin(const Color4B& clearColor = Color4B(0, 0, 0, 0));
+    // Draws the tree rooted at `node` as if its parent's space were design space.
+    void visit(Node* node, const AffineTransform& parentToWorld = AffineTransform::IDENTITY);
+    void end();
+    // For drawing into the target directly between begin and end.
+    Renderer& getRenderer();
+
+    // RGBA8888 bytes, rows top to bottom.
+    std::vector<uint8_t> getPixels();
+    // PNG with alpha at a full path; false + one log line on failure.
+    bool saveToFile(const std::string& fullPath);
+    // A texture holding a copy of the picture (autoreleased).
+    Texture2D* newTexture();
+
+protected:
+    RenderTexture();
+    ~RenderTexture() override;
+    template <class T, class I>
+    friend T* makeRef(I&&);
+    bool init(int widthPx, int heightPx, const Size& sizeInPoints);
+
+private:
+    std::unique_ptr<SdlRenderer> renderer_;
+    int width_ = 0;
+    int height_ = 0;
+    Size sizeInPoints_;
+};
+
+}  // namespace engine
