@@ -42,12 +42,38 @@ public:
     void dispatchCustomEvent(const std::string& name, void* userData = nullptr);
     void dispatchTouch(EventTouch::Phase phase, Touch* touch);
 
-    // Listeners of a type in delivery order (used by the physics world for contact listeners).
+    // Listeners of a type in delivery order (used by the physics world for contact listeners):
+    // fixed priority < 0, then scene-graph ones by drawing order (top first), then fixed > 0;
+    // only enabled, unpaused ones. Hold a ScopedDispatch while calling them, and skip any that
+    // is no longer isRegistered() by the time its turn comes.
     std::vector<EventListener*> listenersInOrder(EventListener::Type type);
     std::size_t listenerCount() const;
 
+    // Marks a delivery in progress for its lifetime: listeners removed meanwhile stay allocated
+    // (unregistered) and listeners added meanwhile wait until the outermost delivery ends.
+    class ScopedDispatch {
+    public:
+        explicit ScopedDispatch(EventDispatcher& d) : d_(d) { ++d_.dispatching_; }
+        ~ScopedDispatch() {
+            if (--d_.dispatching_ == 0) d_.cleanRemoved();
+        }
+        ScopedDispatch(const ScopedDispatch&) = delete;
+        ScopedDispatch& operator=(const ScopedDispatch&) = delete;
+
+    private:
+        EventDispatcher& d_;
+    };
+
 private:
     void cleanRemoved();
+    void addListener(EventListener* listener);
+    void unregister(EventListener* listener);
+    // Registered listeners of a type (and, for custom ones, a name) in delivery order. With
+    // `touchable` only those that may receive a new touch: scene-graph listeners must belong to
+    // a running node visible through its ancestors in the running scene.
+    std::vector<EventListener*> ordered(EventListener::Type type, const std::string* name, bool touchable,
+                                        bool graphFirst);
+    void dispatchCustom(EventCustom* event);
     std::vector<EventListener*> listeners_;  // retained
     std::vector<EventListener*> toAdd_;      // retained, added after the current dispatch
     int dispatching_ = 0;

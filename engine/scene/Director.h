@@ -8,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "engine/core/Types.h"
@@ -21,6 +22,8 @@ class ActionManager;
 class EventDispatcher;
 class Renderer;
 class Node;
+class Touch;
+class TransitionScene;
 
 class Director {
 public:
@@ -93,7 +96,14 @@ public:
 private:
     Director();
     ~Director();
+    friend class TransitionScene;
     void setNextScene();
+    // Called by a transition that has run its course: its (already entered) in-scene becomes the
+    // running scene at once and the transition leaves.
+    void transitionFinished(TransitionScene* transition);
+    // Ends the running scene (exit hooks, clean-up) and drops it; also drops a pending one.
+    void purgeScenes();
+    void dispatchTouch(int phase, int id, const Vec2& point);
 
     std::unique_ptr<View> view_;
     Renderer* renderer_ = nullptr;
@@ -111,6 +121,7 @@ private:
     float contentScaleFactor_ = 1.f;
     uint64_t totalFrames_ = 0;
     double elapsed_ = 0.0;
+    std::map<int, Touch*> touches_;  // fingers down, by id; retained
 };
 
 }  // namespace engine

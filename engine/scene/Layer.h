@@ -12,6 +12,8 @@ public:
 
 protected:
     Layer();
+    template <class T, class I>
+    friend T* makeRef(I&&);
 };
 
 // A solid rectangle of one colour covering its content size.
@@ -28,6 +30,8 @@ public:
 
 protected:
     LayerColor();
+    template <class T, class I>
+    friend T* makeRef(I&&);
 };
 
 }  // namespace engine

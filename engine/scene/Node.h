@@ -130,6 +130,9 @@ public:
     // Stops actions and scheduled callbacks of this node and all its children.
     virtual void cleanup();
     bool isRunning() const { return running_; }
+    // True between onEnterTransitionDidFinish and onExitTransitionDidStart: a child added then
+    // gets both entry hooks at once.
+    bool isTransitionFinished() const { return transitionFinished_; }
 
     // ---- scheduling ------------------------------------------------------------------------
     // Per-frame update(dt), called every frame while the node is running and not paused.
@@ -163,7 +166,9 @@ public:
 
     // ---- physics ---------------------------------------------------------------------------
     // The node owns its body. Passing null removes the body (it leaves the world at once, or at
-    // the end of the step when called from a contact callback).
+    // the end of the step when called from a contact callback). The body hears attachToNode(this)
+    // on arrival and attachToNode(nullptr) on removal; on a running node the new body also hears
+    // nodeEntered() and the old one nodeExited(), as if the node had entered or left.
     void setPhysicsBody(PhysicsBody* body);
     PhysicsBody* getPhysicsBody() const { return physicsBody_; }
 
@@ -177,10 +182,16 @@ protected:
     Node();
     ~Node() override;
     friend class Director;
+    template <class T, class I>
+    friend T* makeRef(I&&);
 
     void insertChild(Node* child, int z);
     void detachChild(Node* child, bool cleanup);
     void sortChildrenIfNeeded() const;
+    // Drops every child without life-cycle hooks (destruction path); their parent becomes null.
+    void releaseChildren();
+    // Children retained for the length of a hook pass, so a hook may remove siblings safely.
+    std::vector<RefPtr<Node>> childrenSnapshot() const;
 
     Vec2 position_;
     Vec2 anchor_;
@@ -202,6 +213,7 @@ protected:
     mutable std::vector<Node*> children_;  // retained
     mutable bool childrenDirty_ = false;
     bool running_ = false;
+    bool transitionFinished_ = false;
     bool updateScheduled_ = false;
     PhysicsBody* physicsBody_ = nullptr;  // retained
 };

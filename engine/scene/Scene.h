@@ -23,6 +23,9 @@ public:
 protected:
     Scene();
     ~Scene() override;
+    template <class T, class I>
+    friend T* makeRef(I&&);
+
     PhysicsWorld* physicsWorld_ = nullptr;  // owned
 };
 

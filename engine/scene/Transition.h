@@ -19,12 +19,19 @@ public:
     void onExit() override;
     void cleanup() override;
     void visit(Renderer& renderer, const AffineTransform& parentToWorld, uint8_t parentOpacity) override;
+    // Counts the transition's time; finishes it once the duration has passed.
+    void update(float dt) override;
+    // True once the in-scene has been told the transition is over.
+    bool isFinished() const { return finished_; }
 
 protected:
     TransitionScene();
     ~TransitionScene() override;
+    friend class Director;
     bool initWithDuration(float duration, Scene* inScene);
+    // out.onExit + cleanup, in.onEnterTransitionDidFinish; does not touch the director.
     void finish();
+    bool finished_ = false;
     float elapsed_ = 0.f;
     float duration_ = 0.f;
     Scene* inScene_ = nullptr;   // retained
@@ -42,6 +49,9 @@ public:
 
 protected:
     Color3B color_ = Color3B::BLACK;
+    template <class T, class I>
+    friend T* makeRef(I&&);
+
 };
 
 }  // namespace engine

@@ -1,0 +1,338 @@
+#include "engine/event/EventDispatcher.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "engine/core/Log.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Scheduler.h"
+
+namespace engine {
+
+namespace {
+
+struct DrawRank {
+    int index = 0;          // position in drawing order
+    bool visible = false;   // visible through every ancestor
+};
+using RankMap = std::unordered_map<const Node*, DrawRank>;
+
+// Drawing order: children with z < 0, the node, then the rest (as Node::visit draws).
+void rankTree(const Node* node, bool visible, int& counter, RankMap& ranks) {
+    visible = visible && node->isVisible();
+    const auto& children = node->getChildren();
+    std::size_t i = 0;
+    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) rankTree(children[i], visible, counter, ranks);
+    ranks[node] = DrawRank{counter++, visible};
+    for (; i < children.size(); ++i) rankTree(children[i], visible, counter, ranks);
+}
+
+void collectTree(Node* node, std::vector<Node*>& out) {
+    out.push_back(node);
+    for (Node* child : node->getChildren()) collectTree(child, out);
+}
+
+}  // namespace
+
+EventDispatcher::EventDispatcher() = default;
+
+EventDispatcher::~EventDispatcher() {
+    std::vector<EventListener*> all;
+    all.swap(listeners_);
+    all.insert(all.end(), toAdd_.begin(), toAdd_.end());
+    toAdd_.clear();
+    for (EventListener* l : all) {
+        l->registered_ = false;
+        l->release();
+    }
+}
+
+// ---- registration ---------------------------------------------------------------------------
+
+void EventDispatcher::addListener(EventListener* listener) {
+    listener->retain();
+    listener->registered_ = true;
+    (dispatching_ > 0 ? toAdd_ : listeners_).push_back(listener);
+}
+
+void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
+    if (!listener || !node) {
+        ENGINE_WARN("EventDispatcher: scene-graph listener needs both a listener and a node");
+        return;
+    }
+    if (listener->registered_) {
+        ENGINE_WARN("EventDispatcher: listener already added; add listener->clone() instead");
+        return;
+    }
+    listener->node_ = node;
+    listener->fixedPriority_ = 0;
+    // A listener hears nothing until its node runs, and nothing while the node is paused.
+    listener->paused_ = !node->isRunning() || Director::getInstance()->getScheduler()->isTargetPaused(node);
+    addListener(listener);
+}
+
+void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener, int priority) {
+    if (!listener) return;
+    if (listener->registered_) {
+        ENGINE_WARN("EventDispatcher: listener already added; add listener->clone() instead");
+        return;
+    }
+    listener->node_ = nullptr;
+    listener->fixedPriority_ = priority;
+    listener->paused_ = false;
+    addListener(listener);
+}
+
+EventListenerCustom* EventDispatcher::addCustomEventListener(const std::string& name,
+                                                             std::function<void(EventCustom*)> cb) {
+    EventListenerCustom* listener = EventListenerCustom::create(name, std::move(cb));
+    addEventListenerWithFixedPriority(listener, 1);
+    return listener;
+}
+
+void EventDispatcher::unregister(EventListener* listener) {
+    listener->registered_ = false;
+    listener->node_ = nullptr;
+    if (listener->type_ == EventListener::Type::TouchOneByOne) {
+        static_cast<EventListenerTouchOneByOne*>(listener)->claimedTouches.clear();
+    }
+}
+
+void EventDispatcher::removeEventListener(EventListener* listener) {
+    if (!listener || !listener->registered_) return;
+    const bool known = std::find(listeners_.begin(), listeners_.end(), listener) != listeners_.end() ||
+                       std::find(toAdd_.begin(), toAdd_.end(), listener) != toAdd_.end();
+    if (!known) return;
+    unregister(listener);
+    if (dispatching_ == 0) cleanRemoved();
+}
+
+void EventDispatcher::removeEventListenersForTarget(Node* node, bool recursive) {
+    if (!node) return;
+    std::vector<Node*> nodes;
+    if (recursive) collectTree(node, nodes);
+    else nodes.push_back(node);
+    bool any = false;
+    for (auto* list : {&listeners_, &toAdd_}) {
+        for (EventListener* l : *list) {
+            if (l->registered_ && l->node_ && std::find(nodes.begin(), nodes.end(), l->node_) != nodes.end()) {
+                unregister(l);
+                any = true;
+            }
+        }
+    }
+    if (any && dispatching_ == 0) cleanRemoved();
+}
+
+void EventDispatcher::removeCustomEventListeners(const std::string& name) {
+    for (auto* list : {&listeners_, &toAdd_}) {
+        for (EventListener* l : *list) {
+            if (l->registered_ && l->type_ == EventListener::Type::Custom &&
+                static_cast<EventListenerCustom*>(l)->getEventName() == name) {
+                unregister(l);
+            }
+        }
+    }
+    if (dispatching_ == 0) cleanRemoved();
+}
+
+void EventDispatcher::removeAllEventListeners() {
+    for (auto* list : {&listeners_, &toAdd_}) {
+        for (EventListener* l : *list) unregister(l);
+    }
+    if (dispatching_ == 0) cleanRemoved();
+}
+
+void EventDispatcher::cleanRemoved() {
+    // Lists first, releases after: a release may destroy a node whose destructor comes back here.
+    std::vector<EventListener*> dropped;
+    std::erase_if(listeners_, [&](EventListener* l) {
+        if (l->registered_) return false;
+        dropped.push_back(l);
+        return true;
+    });
+    for (EventListener* l : toAdd_) {
+        if (l->registered_) listeners_.push_back(l);
+        else dropped.push_back(l);
+    }
+    toAdd_.clear();
+    for (EventListener* l : dropped) l->release();
+}
+
+void EventDispatcher::pauseEventListenersForTarget(Node* node, bool recursive) {
+    if (!node) return;
+    std::vector<Node*> nodes;
+    if (recursive) collectTree(node, nodes);
+    else nodes.push_back(node);
+    for (auto* list : {&listeners_, &toAdd_}) {
+        for (EventListener* l : *list) {
+            if (l->node_ && std::find(nodes.begin(), nodes.end(), l->node_) != nodes.end()) l->paused_ = true;
+        }
+    }
+}
+
+void EventDispatcher::resumeEventListenersForTarget(Node* node, bool recursive) {
+    if (!node) return;
+    std::vector<Node*> nodes;
+    if (recursive) collectTree(node, nodes);
+    else nodes.push_back(node);
+    for (auto* list : {&listeners_, &toAdd_}) {
+        for (EventListener* l : *list) {
+            if (l->node_ && std::find(nodes.begin(), nodes.end(), l->node_) != nodes.end()) l->paused_ = false;
+        }
+    }
+}
+
+std::size_t EventDispatcher::listenerCount() const {
+    std::size_t n = 0;
+    for (const EventListener* l : listeners_) n += l->registered_ ? 1 : 0;
+    for (const EventListener* l : toAdd_) n += l->registered_ ? 1 : 0;
+    return n;
+}
+
+// ---- ordering -------------------------------------------------------------------------------
+
+std::vector<EventListener*> EventDispatcher::ordered(EventListener::Type type, const std::string* name,
+                                                     bool touchable, bool graphFirst) {
+    std::vector<EventListener*> fixedBefore, graph, fixedAfter;
+    for (EventListener* l : listeners_) {
+        if (!l->registered_ || l->type_ != type) continue;
+        if (name && static_cast<EventListenerCustom*>(l)->getEventName() != *name) continue;
+        if (l->node_) graph.push_back(l);
+        else (l->fixedPriority_ < 0 ? fixedBefore : fixedAfter).push_back(l);
+    }
+    const auto byPriority = [](const EventListener* a, const EventListener* b) {
+        return a->fixedPriority_ < b->fixedPriority_;
+    };
+    std::stable_sort(fixedBefore.begin(), fixedBefore.end(), byPriority);
+    std::stable_sort(fixedAfter.begin(), fixedAfter.end(), byPriority);
+
+    if (!graph.empty()) {
+        RankMap ranks;
+        int counter = 0;
+        if (Scene* scene = Director::getInstance()->getRunningScene()) rankTree(scene, true, counter, ranks);
+        // Nodes outside the running scene's tree (e.g. the scenes inside a transition) rank
+        // below every node of the tree; they never receive new touches.
+        const auto rankOf = [&](const EventListener* l) {
+            const auto it = ranks.find(l->node_);
+            return it == ranks.end() ? -1 : it->second.index;
+        };
+        if (touchable) {
+            std::erase_if(graph, [&](const EventListener* l) {
+                const auto it = ranks.find(l->node_);
+                return it == ranks.end() || !it->second.visible || !l->node_->isRunning();
+            });
+        }
+        // Top of the drawing first; listeners of one node keep the order they were added in.
+        std::stable_sort(graph.begin(), graph.end(),
+                         [&](const EventListener* a, const EventListener* b) { return rankOf(a) > rankOf(b); });
+    }
+
+    std::vector<EventListener*> out;
+    out.reserve(fixedBefore.size() + graph.size() + fixedAfter.size());
+    if (graphFirst) {
+        out.insert(out.end(), graph.begin(), graph.end());
+        out.insert(out.end(), fixedBefore.begin(), fixedBefore.end());
+    } else {
+        out.insert(out.end(), fixedBefore.begin(), fixedBefore.end());
+        out.insert(out.end(), graph.begin(), graph.end());
+    }
+    out.insert(out.end(), fixedAfter.begin(), fixedAfter.end());
+    return out;
+}
+
+std::vector<EventListener*> EventDispatcher::listenersInOrder(EventListener::Type type) {
+    std::vector<EventListener*> out = ordered(type, nullptr, false, false);
+    std::erase_if(out, [](const EventListener* l) { return !l->enabled_ || l->paused_; });
+    return out;
+}
+
+// ---- delivery -------------------------------------------------------------------------------
+
+void EventDispatcher::dispatchEvent(Event* event) {
+    if (!event) return;
+    switch (event->getType()) {
+        case Event::Type::Custom: dispatchCustom(static_cast<EventCustom*>(event)); break;
+        case Event::Type::Touch: {
+            auto* touchEvent = static_cast<EventTouch*>(event);
+            for (Touch* t : touchEvent->getTouches()) dispatchTouch(touchEvent->getPhase(), t);
+            break;
+        }
+        case Event::Type::PhysicsContact:
+            // The physics world calls its contact listeners itself (listenersInOrder).
+            break;
+    }
+}
+
+void EventDispatcher::dispatchCustomEvent(const std::string& name, void* userData) {
+    EventCustom event(name, userData);
+    dispatchCustom(&event);
+}
+
+void EventDispatcher::dispatchCustom(EventCustom* event) {
+    if (!enabled_) return;
+    ScopedDispatch guard(*this);
+    const std::vector<EventListener*> list = ordered(EventListener::Type::Custom, &event->getEventName(), false, true);
+    for (EventListener* l : list) {
+        // State may have changed since the list was made: skip what was removed or paused.
+        if (!l->registered_ || !l->enabled_ || l->paused_) continue;
+        RefPtr<Node> keepNode(l->node_);
+        event->setCurrentTarget(l->node_);
+        static_cast<EventListenerCustom*>(l)->invoke(event);
+        if (event->isStopped()) break;
+    }
+    event->setCurrentTarget(nullptr);
+}
+
+void EventDispatcher::dispatchTouch(EventTouch::Phase phase, Touch* touch) {
+    if (!enabled_ || !touch) return;
+    RefPtr<Touch> keepTouch(touch);
+    EventTouch event(phase, {touch});
+    ScopedDispatch guard(*this);
+
+    if (phase == EventTouch::Phase::Began) {
+        const std::vector<EventListener*> list = ordered(EventListener::Type::TouchOneByOne, nullptr, true, false);
+        for (EventListener* l : list) {
+            if (!l->registered_ || !l->enabled_ || l->paused_) continue;
+            auto* listener = static_cast<EventListenerTouchOneByOne*>(l);
+            // A copy: the callback may replace itself.
+            const auto began = listener->onTouchBegan;
+            if (!began) continue;
+            RefPtr<Node> keepNode(l->node_);
+            event.setCurrentTarget(l->node_);
+            const bool claimed = began(touch, &event);
+            if (claimed && l->registered_) {
+                listener->claimedTouches.push_back(touch);
+                if (listener->isSwallowTouches()) break;
+            }
+            if (event.isStopped()) break;
+        }
+        return;
+    }
+
+    // Moves and ends go to the claimers only, wherever their node now is; an end or a cancel
+    // releases the claim even when the listener is paused or disabled.
+    const bool last = phase != EventTouch::Phase::Moved;
+    const std::vector<EventListener*> list = ordered(EventListener::Type::TouchOneByOne, nullptr, false, false);
+    for (EventListener* l : list) {
+        if (!l->registered_) continue;
+        auto* listener = static_cast<EventListenerTouchOneByOne*>(l);
+        auto& claimed = listener->claimedTouches;
+        const auto it = std::find(claimed.begin(), claimed.end(), touch);
+        if (it == claimed.end()) continue;
+        if (last) claimed.erase(it);
+        if (!l->enabled_ || l->paused_) continue;
+        const auto handler = phase == EventTouch::Phase::Moved   ? listener->onTouchMoved
+                              : phase == EventTouch::Phase::Ended ? listener->onTouchEnded
+                                                                  : listener->onTouchCancelled;
+        if (!handler) continue;
+        RefPtr<Node> keepNode(l->node_);
+        event.setCurrentTarget(l->node_);
+        handler(touch, &event);
+        if (event.isStopped()) break;
+    }
+}
+
+}  // namespace engine
