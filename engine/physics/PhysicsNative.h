@@ -1,0 +1,86 @@
+// The simulation's side of bodies, shapes, contacts and worlds. Private to engine/physics: this
+// is the only header that includes Chipmunk, and only the physics .cpp files include it.
+#pragma once
+
+#include <chipmunk/chipmunk.h>
+#include <chipmunk/chipmunk_unsafe.h>
+
+#include <functional>
+#include <vector>
+
+#include "engine/core/Ref.h"
+#include "engine/physics/PhysicsBody.h"
+#include "engine/physics/PhysicsContact.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/scene/Node.h"
+
+namespace engine {
+
+inline cpVect toCp(const Vec2& v) { return cpv(v.x, v.y); }
+inline Vec2 fromCp(cpVect v) { return Vec2(float(v.x), float(v.y)); }
+
+// The linear part of a transform (parent space to world space, without translation).
+struct Linear2 {
+    float a = 1.f, b = 0.f, c = 0.f, d = 1.f;
+    Vec2 apply(const Vec2& v) const { return {a * v.x + c * v.y, b * v.x + d * v.y}; }
+    float det() const { return a * d - b * c; }
+    bool nearlyEquals(const Linear2& o) const;
+};
+
+// Where a body's node puts it in world space.
+struct BodyPlacement {
+    Vec2 center;      // world position of the centre of the node's content rectangle
+    float angle = 0;  // radians, counter-clockwise (nodes turn clockwise in degrees)
+    Linear2 linear;   // parent space to world space
+};
+
+struct PhysicsBodyNative {
+    cpBody* body = nullptr;
+    std::vector<cpShape*> shapes;  // parallel to PhysicsBody::shapes_
+    bool inSpace = false;
+    bool placed = false;
+    BodyPlacement placement;  // as last given to the simulation
+    Linear2 geometryLinear;   // the linear part the shapes' geometry was built with
+};
+
+struct PhysicsWorld::Impl {
+    enum class OpKind { Add, Remove, Call };
+    struct Op {
+        OpKind kind;
+        RefPtr<PhysicsBody> body;
+        RefPtr<Node> node;  // kept alive so separate callbacks of a removal still see it
+        std::function<void()> fn;
+    };
+
+    cpSpace* space = nullptr;
+    std::vector<RefPtr<PhysicsBody>> bodies;  // in the space
+    std::vector<Op> pending;
+    bool destroying = false;
+};
+
+// Access to the private parts, for the physics .cpp files only.
+struct PhysicsWorldAccess {
+    static PhysicsWorld::Impl& impl(PhysicsWorld& w) { return *w.impl_; }
+    static int& lock(PhysicsWorld& w) { return w.lock_; }
+};
+
+struct PhysicsContactAccess {
+    static PhysicsContact* make(PhysicsWorld* world, PhysicsShape* a, PhysicsShape* b) {
+        return new PhysicsContact(world, a, b);
+    }
+    static void setCode(PhysicsContact& c, PhysicsContact::EventCode code) { c.code_ = code; }
+    static PhysicsContactData& data(PhysicsContact& c) { return c.data_; }
+    static PhysicsContactPreSolve preSolve(cpArbiter* arb) { return PhysicsContactPreSolve(arb); }
+    static PhysicsContactPostSolve postSolve(cpArbiter* arb) { return PhysicsContactPostSolve(arb); }
+};
+
+// Computes where the node puts its body; false when the node's transform is not finite.
+bool computePlacement(const Node& node, BodyPlacement& out);
+
+// Rebuilds a body's shape geometry for a parent-to-world linear part (sizes stay in parent space).
+void applyShapeGeometry(PhysicsBody& body, PhysicsBodyNative& native, const Linear2& linear);
+
+// Installs the world's contact callbacks on its space.
+void installContactHandler(cpSpace* space, PhysicsWorld* world);
+
+}  // namespace engine

@@ -1,0 +1,316 @@
+// Joining, leaving and stepping. The contact callbacks live in PhysicsWorldContacts.cpp.
+#include "engine/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/physics/PhysicsNative.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
+
+namespace engine {
+
+namespace {
+
+// A dynamic body whose solver displacement is smaller than this (world units) keeps its node
+// where it is: the float round trip through the simulation alone must not move nodes.
+constexpr double GIVE_BACK_EPSILON = 1e-4;
+
+struct LockGuard {
+    int& lock;
+    explicit LockGuard(int& l) : lock(l) { ++lock; }
+    ~LockGuard() { --lock; }
+};
+
+bool samePlacement(const BodyPlacement& a, const BodyPlacement& b) {
+    return a.center == b.center && a.angle == b.angle;
+}
+
+}  // namespace
+
+bool Linear2::nearlyEquals(const Linear2& o) const {
+    constexpr float EPS = 1e-6f;
+    return std::fabs(a - o.a) < EPS && std::fabs(b - o.b) < EPS && std::fabs(c - o.c) < EPS &&
+           std::fabs(d - o.d) < EPS;
+}
+
+bool computePlacement(const Node& node, BodyPlacement& out) {
+    const AffineTransform toWorld = node.getNodeToWorldTransform();
+    const Size& cs = node.getContentSize();
+    out.center = toWorld.apply(Vec2(cs.width * 0.5f, cs.height * 0.5f));
+    out.angle = -node.getRotation() * DEG_TO_RAD;
+    AffineTransform parentToWorld = AffineTransform::IDENTITY;
+    if (Node* parent = node.getParent()) parentToWorld = parent->getNodeToWorldTransform();
+    out.linear = Linear2{parentToWorld.a, parentToWorld.b, parentToWorld.c, parentToWorld.d};
+    return std::isfinite(out.center.x) && std::isfinite(out.center.y) && std::isfinite(out.angle) &&
+           std::isfinite(out.linear.a) && std::isfinite(out.linear.b) && std::isfinite(out.linear.c) &&
+           std::isfinite(out.linear.d) && std::fabs(out.linear.det()) > 1e-12f;
+}
+
+void applyShapeGeometry(PhysicsBody& body, PhysicsBodyNative& native, const Linear2& linear) {
+    // Parent-space geometry mapped into world units. The body's angle (the node's own rotation)
+    // is applied by the simulation on top, which matches the node's drawing exactly when the
+    // parent chain scales uniformly.
+    const float scale = std::sqrt(std::fabs(linear.det()));
+    std::vector<PhysicsShape*> shapes = body.getShapes();
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        const PhysicsShape& s = *shapes[i];
+        cpShape* cs = native.shapes[i];
+        if (s.getType() == PhysicsShape::Type::Circle) {
+            cpCircleShapeSetRadius(cs, s.getRadius() * scale);
+            cpCircleShapeSetOffset(cs, toCp(linear.apply(s.getOffset())));
+        } else {
+            std::vector<cpVect> verts;
+            for (const Vec2& p : s.getPoints()) verts.push_back(toCp(linear.apply(p)));
+            cpPolyShapeSetVerts(cs, int(verts.size()), verts.data(), cpTransformIdentity);
+        }
+    }
+    native.geometryLinear = linear;
+}
+
+namespace {
+
+// Applies kind, mass, moment and materials. Only called while the space is unlocked.
+void applyProperties(PhysicsBody& body, PhysicsBodyNative& native) {
+    cpBody* b = native.body;
+    std::vector<PhysicsShape*> shapes = body.getShapes();
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        cpShapeSetElasticity(native.shapes[i], shapes[i]->getMaterial().restitution);
+        cpShapeSetFriction(native.shapes[i], shapes[i]->getMaterial().friction);
+    }
+    if (!body.isDynamic()) {
+        if (cpBodyGetType(b) != CP_BODY_TYPE_STATIC) cpBodySetType(b, CP_BODY_TYPE_STATIC);
+        return;
+    }
+    if (cpBodyGetType(b) != CP_BODY_TYPE_DYNAMIC) cpBodySetType(b, CP_BODY_TYPE_DYNAMIC);
+    const double mass = body.getMass();
+    cpBodySetMass(b, mass);
+    double moment = INFINITY;
+    if (body.isRotationEnabled()) {
+        double area = 0.0;
+        for (PhysicsShape* s : shapes) area += s->getArea();
+        moment = 0.0;
+        for (std::size_t i = 0; i < shapes.size(); ++i) {
+            const double m = area > 0.0 ? mass * shapes[i]->getArea() / area : 0.0;
+            cpShape* cs = native.shapes[i];
+            if (shapes[i]->getType() == PhysicsShape::Type::Circle) {
+                moment += cpMomentForCircle(m, 0.0, cpCircleShapeGetRadius(cs), cpCircleShapeGetOffset(cs));
+            } else {
+                const int n = cpPolyShapeGetCount(cs);
+                std::vector<cpVect> verts(std::size_t(std::max(n, 0)));
+                for (int k = 0; k < n; ++k) verts[std::size_t(k)] = cpPolyShapeGetVert(cs, k);
+                moment += cpMomentForPoly(m, n, verts.data(), cpvzero, 0.0);
+            }
+        }
+        if (!(moment > 0.0) || !std::isfinite(moment)) moment = INFINITY;
+    }
+    cpBodySetMoment(b, moment);
+}
+
+// Places a body from its node. Returns false when the node's transform is unusable (the body
+// then stays where it was).
+bool placeBody(cpSpace* space, PhysicsBody& body, PhysicsBodyNative& native, bool inSpace) {
+    Node* node = body.getNode();
+    BodyPlacement p;
+    if (!node || !computePlacement(*node, p)) return false;
+    bool geometryChanged = false;
+    if (!native.geometryLinear.nearlyEquals(p.linear)) {
+        applyShapeGeometry(body, native, p.linear);
+        geometryChanged = true;
+    }
+    const bool isStatic = cpBodyGetType(native.body) == CP_BODY_TYPE_STATIC;
+    if (!native.placed || !samePlacement(native.placement, p) || !isStatic) {
+        cpBodySetPosition(native.body, toCp(p.center));
+        cpBodySetAngle(native.body, p.angle);
+        if (!isStatic) {
+            cpBodySetVelocity(native.body, cpvzero);
+            cpBodySetAngularVelocity(native.body, 0.0);
+        }
+        geometryChanged = true;
+    }
+    native.placement = p;
+    native.placed = true;
+    // Shapes of fixed bodies live in the static index, which the simulation refreshes only
+    // when told; dynamic shapes are refreshed by every step.
+    if (inSpace && isStatic && geometryChanged) cpSpaceReindexShapesForBody(space, native.body);
+    return true;
+}
+
+}  // namespace
+
+PhysicsWorld::PhysicsWorld(Scene* scene) : scene_(scene), impl_(std::make_unique<Impl>()) {
+    impl_->space = cpSpaceNew();
+    cpSpaceSetGravity(impl_->space, toCp(gravity_));
+    installContactHandler(impl_->space, this);
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    // Separate callbacks are not delivered while the world goes away: the scene's nodes are
+    // being torn down.
+    impl_->destroying = true;
+    ++lock_;
+    for (auto& body : impl_->bodies) {
+        PhysicsBodyNative& n = *body->native_;
+        for (cpShape* s : n.shapes)
+            if (cpShapeGetSpace(s)) cpSpaceRemoveShape(impl_->space, s);
+        cpSpaceRemoveBody(impl_->space, n.body);
+        n.inSpace = false;
+        if (body->world_ == this) body->world_ = nullptr;
+    }
+    for (auto& op : impl_->pending)
+        if (op.body && op.body->world_ == this) op.body->world_ = nullptr;
+    impl_->pending.clear();
+    impl_->bodies.clear();
+    cpSpaceFree(impl_->space);
+}
+
+void PhysicsWorld::setGravity(const Vec2& gravity) {
+    gravity_ = gravity;
+    cpSpaceSetGravity(impl_->space, toCp(gravity));
+}
+
+std::vector<PhysicsBody*> PhysicsWorld::getBodies() const {
+    std::vector<PhysicsBody*> out;
+    for (const auto& b : impl_->bodies) out.push_back(b.get());
+    return out;
+}
+
+std::size_t PhysicsWorld::getBodyCount() const { return impl_->bodies.size(); }
+
+void PhysicsWorld::addBody(PhysicsBody* body) {
+    if (!body || impl_->destroying) return;
+    if (body->world_ && body->world_ != this) body->world_->removeBody(body);
+    if (body->world_ == this) return;  // already in, or joining
+    body->world_ = this;
+    if (isLocked())
+        impl_->pending.push_back({Impl::OpKind::Add, body, nullptr, {}});
+    else
+        addNow(body);
+}
+
+void PhysicsWorld::addNow(PhysicsBody* body) {
+    PhysicsBodyNative& n = *body->native_;
+    // A body without shapes has nothing to collide; it joins again when it gets one.
+    if (n.inSpace || !body->getNode() || body->shapes_.empty()) return;
+    n.placed = false;
+    applyProperties(*body, n);
+    body->propertiesDirty_ = false;
+    placeBody(impl_->space, *body, n, false);
+    cpSpaceAddBody(impl_->space, n.body);
+    for (cpShape* s : n.shapes) cpSpaceAddShape(impl_->space, s);
+    n.inSpace = true;
+    impl_->bodies.emplace_back(body);
+}
+
+void PhysicsWorld::removeBody(PhysicsBody* body) {
+    if (!body || body->world_ != this) return;
+    body->world_ = nullptr;
+    if (impl_->destroying) return;
+    Node* node = body->getNode();
+    if (isLocked()) {
+        // A node being destroyed (no references left) cannot be kept; its callbacks see none.
+        RefPtr<Node> keep = node && node->getReferenceCount() > 0 ? RefPtr<Node>(node) : RefPtr<Node>();
+        impl_->pending.push_back({Impl::OpKind::Remove, body, keep, {}});
+        return;
+    }
+    removeNow(body, node);
+    processPending();
+}
+
+void PhysicsWorld::removeNow(PhysicsBody* body, Node* node) {
+    PhysicsBodyNative& n = *body->native_;
+    if (!n.inSpace) return;
+    RefPtr<PhysicsBody> hold(body);
+    {
+        // Removing shapes fires the separate callbacks of their current contacts; whatever those
+        // callbacks ask for waits until the removal is complete.
+        LockGuard guard(lock_);
+        Node* current = body->node_;
+        if (!current) body->node_ = node;
+        for (cpShape* s : n.shapes)
+            if (cpShapeGetSpace(s)) cpSpaceRemoveShape(impl_->space, s);
+        cpSpaceRemoveBody(impl_->space, n.body);
+        if (!current) body->node_ = nullptr;
+    }
+    n.inSpace = false;
+    auto& v = impl_->bodies;
+    v.erase(std::remove(v.begin(), v.end(), hold), v.end());
+}
+
+void PhysicsWorld::addPostStepCallback(std::function<void()> fn) {
+    if (!fn) return;
+    if (isLocked()) {
+        impl_->pending.push_back({Impl::OpKind::Call, nullptr, nullptr, std::move(fn)});
+        return;
+    }
+    fn();
+}
+
+void PhysicsWorld::processPending() {
+    if (isLocked()) return;
+    // Operations may queue more (a removal's separate callbacks); run until none is left.
+    while (!impl_->pending.empty()) {
+        Impl::Op op = std::move(impl_->pending.front());
+        impl_->pending.erase(impl_->pending.begin());
+        switch (op.kind) {
+        case Impl::OpKind::Add:
+            // Skipped when the body left again before the step ended.
+            if (op.body->world_ == this) addNow(op.body.get());
+            break;
+        case Impl::OpKind::Remove:
+            removeNow(op.body.get(), op.node.get());
+            // A body that left and joined again within one step is re-added by its Add op.
+            break;
+        case Impl::OpKind::Call:
+            op.fn();
+            break;
+        }
+    }
+}
+
+void PhysicsWorld::step(float dt) {
+    if (impl_->destroying) return;
+    if (isLocked()) {
+        ENGINE_WARN("physics: step called from inside a step ignored (contact callbacks must not step the world)");
+        return;
+    }
+    processPending();
+    cpSpace* space = impl_->space;
+    // Copy: placing never changes membership, but keep iteration independent of it.
+    std::vector<RefPtr<PhysicsBody>> bodies = impl_->bodies;
+    for (auto& body : bodies) {
+        PhysicsBodyNative& n = *body->native_;
+        if (!n.inSpace) continue;
+        if (body->propertiesDirty_) {
+            applyProperties(*body, n);
+            body->propertiesDirty_ = false;
+            cpSpaceReindexShapesForBody(space, n.body);
+        }
+        placeBody(space, *body, n, true);
+    }
+    if (std::isfinite(dt) && dt > 0.f) {
+        LockGuard guard(lock_);
+        cpSpaceStep(space, dt);
+    }
+    // Give pushed dynamic bodies' displacement back to their nodes.
+    for (auto& body : bodies) {
+        PhysicsBodyNative& n = *body->native_;
+        Node* node = body->getNode();
+        if (!n.inSpace || !node || cpBodyGetType(n.body) != CP_BODY_TYPE_DYNAMIC) continue;
+        const cpVect p = cpBodyGetPosition(n.body);
+        const cpVect delta = cpvsub(p, toCp(n.placement.center));
+        const double turn = cpBodyGetAngle(n.body) - n.placement.angle;
+        if (cpvlength(delta) > GIVE_BACK_EPSILON) {
+            AffineTransform parentToWorld = AffineTransform::IDENTITY;
+            if (Node* parent = node->getParent()) parentToWorld = parent->getNodeToWorldTransform();
+            const Vec2 local = parentToWorld.inverse().applyToVector(fromCp(delta));
+            node->setPosition(node->getPosition() + local);
+        }
+        if (body->isRotationEnabled() && std::fabs(turn) > GIVE_BACK_EPSILON)
+            node->setRotation(node->getRotation() - float(turn) * RAD_TO_DEG);
+    }
+    processPending();
+}
+
+}  // namespace engine
