@@ -1,15 +1,23 @@
 #include "screens/MenuItemSpriteFrame.h"
 
 #include "engine/action/ActionInterval.h"
+#include "engine/core/Log.h"
 #include "engine/render/Sprite.h"
+#include "engine/render/SpriteFrame.h"
 
 namespace morvek {
 
 namespace {
 
+// Null for an empty name; a name missing from the cache is logged once here and gives no image.
 engine::Node* imageFor(const std::string& frameName) {
     if (frameName.empty()) return nullptr;
-    return engine::Sprite::createWithSpriteFrameName(frameName);
+    engine::SpriteFrame* frame = engine::SpriteFrameCache::instance().getSpriteFrameByName(frameName);
+    if (!frame) {
+        ENGINE_WARN("MenuItemSpriteFrame: no sprite frame '%s' (is its sheet loaded?)", frameName.c_str());
+        return nullptr;
+    }
+    return engine::Sprite::createWithSpriteFrame(frame);
 }
 
 }  // namespace
@@ -19,6 +27,7 @@ MenuItemSpriteFrame* MenuItemSpriteFrame::create(const std::string& normal, cons
     engine::Node* normalImage = imageFor(normal);
     engine::Node* selectedImage = imageFor(selected);
     engine::Node* disabledImage = imageFor(disabled);
+    if (!normalImage) return nullptr;
     return engine::makeRef<MenuItemSpriteFrame>([&](MenuItemSpriteFrame* item) {
         return item->initWithNormalSprite(normalImage, selectedImage, disabledImage, std::move(callback));
     });
