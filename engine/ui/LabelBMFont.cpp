@@ -111,9 +111,10 @@ bool Label::initWithBMFont(const std::string& fontFile, const std::string& text,
     if (!font) return false;  // the reader has logged the place
     std::vector<RefPtr<Texture2D>> pages;
     for (const std::string& page : font->pages) {
-        Texture2D* t = page.empty() ? nullptr : TextureCache::instance().addImage(page);
+        std::string error = "no file named for this page";
+        Texture2D* t = page.empty() ? nullptr : TextureCache::instance().addImage(page, error);
         if (!t) {
-            ENGINE_ERROR("%s: page texture '%s' cannot be loaded", full.c_str(), page.c_str());
+            ENGINE_ERROR("%s: page texture '%s': %s", full.c_str(), page.c_str(), error.c_str());
             return false;
         }
         pages.emplace_back(t);
