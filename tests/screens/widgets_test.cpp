@@ -5,6 +5,7 @@
 
 #include "engine/event/Event.h"
 #include "engine/event/EventDispatcher.h"
+#include "engine/render/ProgressTimer.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Director.h"
@@ -12,6 +13,7 @@
 #include "engine/scene/View.h"
 #include "engine/ui/Menu.h"
 #include "screens/MenuItemSpriteFrame.h"
+#include "screens/MeterSprite.h"
 #include "screens/ModalLayer.h"
 
 namespace {
@@ -20,6 +22,7 @@ using engine::Color3B;
 using engine::Director;
 using engine::Vec2;
 using morvek::MenuItemSpriteFrame;
+using morvek::MeterSprite;
 using morvek::ModalLayer;
 
 constexpr float FRAME = 1.f / 60.f;
@@ -205,6 +208,41 @@ TEST_F(WidgetsTest, Factories) {
     targeted->activate();
     EXPECT_EQ(receiver->calls, 1);
     EXPECT_EQ(receiver->lastSender, targeted);
+}
+
+// ---- MeterSprite -----------------------------------------------------------------------------
+
+TEST_F(WidgetsTest, MeterSpriteClampsAndStartsFull) {
+    MeterSprite* meter = MeterSprite::create("gauge_empty.png", "gauge_full.png");
+    ASSERT_NE(meter, nullptr);
+    EXPECT_FLOAT_EQ(meter->getPercentage(), 100.f) << "a fresh gauge shows 100 %";
+
+    engine::ProgressTimer* bar = meter->getProgress();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(meter->getChildrenCount(), 1u);
+    EXPECT_EQ(bar->getLocalZOrder(), 1);
+    EXPECT_EQ(bar->getTag(), 1);
+    EXPECT_EQ(bar->getPosition(), Vec2(20, 20));
+    EXPECT_EQ(bar->getMidpoint(), Vec2(0, 0));
+    EXPECT_EQ(bar->getBarChangeRate(), Vec2(1, 0));
+
+    const struct {
+        float in, shown;
+    } cases[] = {{-5.f, 0.f}, {150.f, 100.f}, {42.5f, 42.5f}, {0.f, 0.f}, {100.f, 100.f}};
+    for (const auto& c : cases) {
+        meter->setPercentage(c.in);
+        EXPECT_FLOAT_EQ(meter->getPercentage(), c.shown) << c.in;
+    }
+    // Revealed from the left edge: at 25 % the left quarter of the full gauge shows.
+    meter->setPercentage(25.f);
+    EXPECT_EQ(bar->getShownRect(), engine::Rect(0, 0, 10, 40));
+}
+
+TEST_F(WidgetsTest, MeterSpriteWithAMissingNameIsNull) {
+    const struct {
+        const char *empty, *full;
+    } cases[] = {{"missing.png", "gauge_full.png"}, {"gauge_empty.png", "missing.png"}, {"", "gauge_full.png"}};
+    for (const auto& c : cases) EXPECT_EQ(MeterSprite::create(c.empty, c.full), nullptr) << c.empty << " " << c.full;
 }
 
 }  // namespace
