@@ -60,7 +60,15 @@ protected:
     float duration_ = 0.f;
 };
 
-// Per-target action lists. Actions on paused targets do not advance.
+// Per-target action lists, in the order the actions were added; targets are stepped in the
+// order they got their first action. Actions on paused targets do not advance.
+//
+// addAction calls startWithTarget at once; the action's first step (its time 0) comes in the
+// next update(). Actions and targets added during update() wait for the next one. A target is
+// retained while it has actions (so a node whose actions were not cleaned up stays alive until
+// they end or are stopped), and stepping never frees a node or action it is still using:
+// actions may stop themselves, each other or remove their node from inside a step. A finished
+// action is stopped and released; removing an action calls its stop().
 class ActionManager {
 public:
     ActionManager();

@@ -35,7 +35,9 @@ protected:
     bool firstTick_ = true;
 };
 
-// Runs actions one after another; duration = sum. Instant members act when reached.
+// Runs actions one after another; duration = sum. Zero-length members (instants) act exactly
+// once, when reached, even when one long step jumps over them; their own step() and isDone()
+// are never consulted.
 class Sequence : public ActionInterval {
 public:
     static Sequence* create(std::vector<FiniteTimeAction*> actions);
@@ -75,6 +77,8 @@ protected:
     FiniteTimeAction* two_ = nullptr;
 };
 
+// Loop k of n covers [k·d, (k+1)·d) of the repeat's time, so loops never drift. RepeatForever
+// hands the time past the end of a loop to the next one for the same reason.
 class Repeat : public ActionInterval {
 public:
     static Repeat* create(FiniteTimeAction* action, unsigned times);
@@ -252,8 +256,9 @@ protected:
     Color3B to_, from_;
 };
 
-// Cardinal spline through control points (relative to the start position for the "By" form).
-// Tension 0.5 is the Catmull-Rom spline.
+// Cardinal spline through absolute control points, each segment an equal share of the time
+// (tangent at a point = (1 − tension) / 2 × (next − previous)); CatmullRomTo uses tension 0.5.
+// Relative like MoveBy: movement the node gets from elsewhere meanwhile adds on top.
 class CardinalSplineTo : public ActionInterval {
 public:
     static CardinalSplineTo* create(float d, std::vector<Vec2> points, float tension);
@@ -317,8 +322,11 @@ protected:
     float speed_ = 1.f;
 };
 
-// Keeps the followed node in view by moving the target (a layer) within the world rectangle;
-// a zero rectangle means no bounds.
+// Keeps the followed node at the centre of the window by moving the target (a layer whose child
+// it is), the layer's position clamped to [window − world max, −world origin] so the world
+// rectangle keeps covering the window; a zero rectangle means no bounds, and on an axis where
+// the world is smaller than the window the layer is left where it is. Done once the followed
+// node stops running.
 class Follow : public Action {
 public:
     static Follow* create(Node* followed, const Rect& worldRect = Rect());
