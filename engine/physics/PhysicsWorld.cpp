@@ -293,11 +293,14 @@ void PhysicsWorld::step(float dt) {
         LockGuard guard(lock_);
         cpSpaceStep(space, dt);
     }
-    // Give pushed dynamic bodies' displacement back to their nodes.
+    // Give pushed dynamic bodies' displacement back to their nodes. The simulation integrates
+    // positions at the start of its next step; since every step starts from the nodes (at
+    // rest), that integration is done here, at once, so a push shows in the step that found it.
     for (auto& body : bodies) {
         PhysicsBodyNative& n = *body->native_;
         Node* node = body->getNode();
         if (!n.inSpace || !node || cpBodyGetType(n.body) != CP_BODY_TYPE_DYNAMIC) continue;
+        if (std::isfinite(dt) && dt > 0.f) cpBodyUpdatePosition(n.body, dt);
         const cpVect p = cpBodyGetPosition(n.body);
         const cpVect delta = cpvsub(p, toCp(n.placement.center));
         const double turn = cpBodyGetAngle(n.body) - n.placement.angle;
