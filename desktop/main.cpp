@@ -1,7 +1,27 @@
-// Placeholder entry point until the desktop program lands.
+// The desktop program: a window, or headless with a script; see usageText().
 #include <cstdio>
+#include <string>
+#include <vector>
 
-int main() {
-    std::puts("morvek: the desktop program is being built");
-    return 0;
+#include "desktop/Options.h"
+#include "desktop/Runner.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    auto options = desktop::parseOptions(args, error);
+    if (!options) {
+        std::fprintf(stderr, "morvek: %s\n%s", error.c_str(), desktop::usageText());
+        return 2;
+    }
+    if (options->help) {
+        std::fputs(desktop::usageText(), stdout);
+        return 0;
+    }
+    desktop::GameHooks hooks;
+    hooks.launch = [] { engine::Director::getInstance()->runWithScene(engine::Scene::create()); };
+    desktop::Runner runner(*options, hooks);
+    return runner.run();
 }

@@ -1,0 +1,294 @@
+#include "desktop/Runner.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <unistd.h>
+
+#include "bridge/DesktopHost.h"
+#include "bridge/HostServices.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/core/FileUtils.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/render/SdlRenderer.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/FrameClock.h"
+#include "engine/scene/View.h"
+
+namespace desktop {
+namespace {
+
+constexpr float STEP = engine::FrameClock::FIXED_STEP;
+// A headless run without a script quit and without --max-seconds still ends.
+constexpr double DEFAULT_HEADLESS_SECONDS = 600.0;
+constexpr int TOUCH_ID = 0;
+
+}  // namespace
+
+const char* exitReasonName(ExitReason reason) {
+    switch (reason) {
+        case ExitReason::Quit: return "quit";
+        case ExitReason::MaxSeconds: return "max-seconds";
+        case ExitReason::Error: return "error";
+    }
+    return "error";
+}
+
+std::vector<std::string> Runner::defaultResourceRoots(const std::string& executablePath) {
+    (void)executablePath;
+    return {MORVEK_BUILD_ASSET_DIR, MORVEK_SOURCE_ASSET_DIR};
+}
+
+struct Runner::Impl {
+    Options options;
+    GameHooks hooks;
+    Script script;
+    morvek::DesktopHost host;
+    std::unique_ptr<engine::SdlRenderer> renderer;
+    ExitReason exit = ExitReason::MaxSeconds;
+    std::string error;
+    bool quit = false;
+    bool mouseDown = false;
+
+    bool setUp();
+    bool loadScript();
+    void runScriptCommands(uint64_t frame, std::map<uint64_t, engine::Vec2>& releases, std::vector<std::string>& shots);
+    void runHeadless();
+    void runWindow();
+    void pollWindowEvents();
+    void writeReport();
+};
+
+Runner::Runner(Options options, GameHooks hooks) : impl_(std::make_unique<Impl>()) {
+    impl_->options = std::move(options);
+    impl_->hooks = std::move(hooks);
+}
+
+Runner::~Runner() = default;
+
+bool Runner::Impl::loadScript() {
+    if (!options.scriptFile.empty()) {
+        std::ifstream in(options.scriptFile, std::ios::binary);
+        if (!in) {
+            error = "cannot read script " + options.scriptFile;
+            return false;
+        }
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ScriptError err;
+        auto parsed = parseScript(text, err);
+        if (!parsed) {
+            error = options.scriptFile + ":" + std::to_string(err.line) + ": " + err.message;
+            return false;
+        }
+        script = std::move(*parsed);
+    }
+    return true;
+}
+
+bool Runner::Impl::setUp() {
+    auto& files = engine::FileUtils::instance();
+    files.setResourceRoots(options.assetDir.empty() ? defaultResourceRoots("") : std::vector<std::string>{options.assetDir});
+    if (!options.saveDir.empty()) files.setWritablePath(options.saveDir);
+    if (options.seed) engine::setRandomSeed(*options.seed);
+
+    host.setHeadless(options.headless);
+    morvek::setHostServices(&host);
+
+    auto* director = engine::Director::getInstance();
+    auto* view = new engine::View("Morvek Game",
+                                  engine::Size(float(options.windowWidth), float(options.windowHeight)));
+    director->setView(view);
+    if (options.headless) {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        renderer = engine::SdlRenderer::createHeadless(options.windowWidth, options.windowHeight, view);
+    } else {
+        renderer = engine::SdlRenderer::createWindow("Morvek", options.windowWidth, options.windowHeight, view);
+        if (renderer && options.fullscreen && renderer->getSdlWindow())
+            SDL_SetWindowFullscreen(renderer->getSdlWindow(), SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+    if (!renderer) {
+        error = options.headless ? "cannot create the headless renderer" : "cannot open a window";
+        return false;
+    }
+    director->setRenderer(renderer.get());
+    if (hooks.launch) hooks.launch();
+    return true;
+}
+
+void Runner::Impl::runScriptCommands(uint64_t frame, std::map<uint64_t, engine::Vec2>& releases,
+                                     std::vector<std::string>& shots) {
+    auto* director = engine::Director::getInstance();
+    for (const ScriptCommand& c : script.commands) {
+        if (c.frame != frame) continue;
+        const engine::Vec2 p(c.x, c.y);
+        switch (c.kind) {
+            case ScriptCommand::Kind::Tap:
+                director->injectTouchBegan(TOUCH_ID, p);
+                releases[frame + 1] = p;
+                break;
+            case ScriptCommand::Kind::Down: director->injectTouchBegan(TOUCH_ID, p); break;
+            case ScriptCommand::Kind::Move: director->injectTouchMoved(TOUCH_ID, p); break;
+            case ScriptCommand::Kind::Up: director->injectTouchEnded(TOUCH_ID, p); break;
+            case ScriptCommand::Kind::Shot: shots.push_back(c.file); break;
+            case ScriptCommand::Kind::Background:
+                if (hooks.enterBackground) hooks.enterBackground();
+                break;
+            case ScriptCommand::Kind::Foreground:
+                if (hooks.enterForeground) hooks.enterForeground();
+                break;
+            case ScriptCommand::Kind::Quit:
+                quit = true;
+                exit = ExitReason::Quit;
+                break;
+        }
+        if (quit) return;
+    }
+}
+
+void Runner::Impl::runHeadless() {
+    auto* director = engine::Director::getInstance();
+    const double maxSeconds = options.maxSeconds.value_or(DEFAULT_HEADLESS_SECONDS);
+    const uint64_t maxFrames = frameForTime(maxSeconds);
+    // Tap releases land one frame after their press; they are kept apart from the script so a
+    // script "up" at the same frame still comes in file order.
+    std::map<uint64_t, engine::Vec2> releases;
+    std::vector<std::string> shots;
+    for (uint64_t frame = 0; !quit; ++frame) {
+        if (frame >= maxFrames) {
+            exit = ExitReason::MaxSeconds;
+            break;
+        }
+        if (auto r = releases.find(frame); r != releases.end()) {
+            director->injectTouchEnded(TOUCH_ID, r->second);
+            releases.erase(r);
+        }
+        shots.clear();
+        runScriptCommands(frame, releases, shots);
+        if (quit) break;
+        director->mainLoop(STEP, !shots.empty());
+        for (const std::string& file : shots)
+            if (!renderer->saveFrameToPng(file)) ENGINE_WARN("shot: cannot save %s", file.c_str());
+    }
+}
+
+void Runner::Impl::pollWindowEvents() {
+    auto* director = engine::Director::getInstance();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                quit = true;
+                exit = ExitReason::Quit;
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button == SDL_BUTTON_LEFT) {
+                    mouseDown = true;
+                    director->handleTouchBegan(TOUCH_ID, renderer->windowToPixel(float(e.button.x), float(e.button.y)));
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if (mouseDown)
+                    director->handleTouchMoved(TOUCH_ID, renderer->windowToPixel(float(e.motion.x), float(e.motion.y)));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT && mouseDown) {
+                    mouseDown = false;
+                    director->handleTouchEnded(TOUCH_ID, renderer->windowToPixel(float(e.button.x), float(e.button.y)));
+                }
+                break;
+            case SDL_KEYDOWN:
+                if (e.key.repeat) break;
+                if (e.key.keysym.sym == SDLK_SPACE) {
+                    const engine::Size s = renderer->getPixelSize();
+                    director->handleTouchBegan(TOUCH_ID, engine::Vec2(s.width * 0.5f, s.height * 0.5f));
+                } else if (e.key.keysym.sym == SDLK_ESCAPE && hooks.pausePressed) {
+                    hooks.pausePressed();
+                }
+                break;
+            case SDL_KEYUP:
+                if (e.key.keysym.sym == SDLK_SPACE) {
+                    const engine::Size s = renderer->getPixelSize();
+                    director->handleTouchEnded(TOUCH_ID, engine::Vec2(s.width * 0.5f, s.height * 0.5f));
+                }
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) renderer->handleResize();
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && hooks.enterBackground) hooks.enterBackground();
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && hooks.enterForeground) hooks.enterForeground();
+                break;
+            default: break;
+        }
+    }
+}
+
+void Runner::Impl::runWindow() {
+    auto* director = engine::Director::getInstance();
+    engine::FrameClock clock(engine::FrameClock::Mode::Fixed);
+    const uint64_t maxFrames = options.maxSeconds ? frameForTime(*options.maxSeconds) : UINT64_MAX;
+    for (uint64_t frame = 0; !quit; ++frame) {
+        if (frame >= maxFrames) {
+            exit = ExitReason::MaxSeconds;
+            break;
+        }
+        pollWindowEvents();
+        if (quit) break;
+        // The window steps the game in the same fixed steps as a headless run, paced to real time.
+        director->mainLoop(clock.tick(), true);
+        clock.waitForNextFrame(STEP);
+    }
+}
+
+void Runner::Impl::writeReport() {
+    if (options.reportFile.empty()) return;
+    nlohmann::json report;
+    nlohmann::json calls = nlohmann::json::array();
+    nlohmann::json scenes = nlohmann::json::array();
+    for (const morvek::HostCall& c : host.calls()) {
+        nlohmann::json args = nlohmann::json::array();
+        for (const morvek::HostArg& a : c.args) std::visit([&](const auto& v) { args.push_back(v); }, a);
+        calls.push_back({{"frame", c.frame}, {"name", c.name}, {"args", args}});
+        if (c.name == "onSceneEnter" && !c.args.empty())
+            if (const auto* code = std::get_if<std::int64_t>(&c.args[0])) scenes.push_back(*code);
+    }
+    report["host_calls"] = calls;
+    report["scenes"] = scenes;
+    report["score"] = 0;
+    report["best_scores"] = nlohmann::json::object();
+    report["frames"] = engine::Director::getInstance()->getTotalFrames();
+    report["exit"] = exitReasonName(exit);
+    if (!error.empty()) report["error"] = error;
+    if (hooks.fillReport && exit != ExitReason::Error) hooks.fillReport(report);
+    std::ofstream out(options.reportFile, std::ios::binary | std::ios::trunc);
+    out << report.dump(2) << "\n";
+    if (!out) ENGINE_ERROR("report: cannot write %s", options.reportFile.c_str());
+}
+
+int Runner::run() {
+    Impl& m = *impl_;
+    // A bad script is refused before anything runs.
+    if (!m.loadScript()) {
+        ENGINE_ERROR("%s", m.error.c_str());
+        return 2;
+    }
+    if (!m.setUp()) {
+        ENGINE_ERROR("%s", m.error.c_str());
+        m.exit = ExitReason::Error;
+        m.writeReport();
+        return 1;
+    }
+    if (m.options.headless)
+        m.runHeadless();
+    else
+        m.runWindow();
+    m.writeReport();
+    morvek::setHostServices(nullptr);
+    engine::Director::resetInstance();
+    engine::AudioEngine::instance().shutdown();
+    m.renderer.reset();
+    return m.exit == ExitReason::Error ? 1 : 0;
+}
+
+}  // namespace desktop

@@ -1,0 +1,46 @@
+// Runs the game in the desktop program: sets up the engine (assets, writable folder, seed,
+// view, renderer, audio), launches the game through hooks, steps it at exactly 1/60 s a frame —
+// as fast as possible when headless, paced to real time in a window — replays a script, and
+// writes the JSON report at exit.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "desktop/Options.h"
+#include "desktop/Script.h"
+
+namespace desktop {
+
+// What the game plugs into the runner.
+struct GameHooks {
+    std::function<void()> launch;            // runs once the engine is up
+    std::function<void()> enterBackground;   // the window lost focus / script "background"
+    std::function<void()> enterForeground;
+    std::function<void()> pausePressed;      // Escape
+    // Adds the game's own fields ("score", "best_scores", ...) to the report.
+    std::function<void(nlohmann::json&)> fillReport;
+};
+
+enum class ExitReason { Quit, MaxSeconds, Error };
+const char* exitReasonName(ExitReason reason);
+
+class Runner {
+public:
+    Runner(Options options, GameHooks hooks);
+    ~Runner();
+    // The whole run; returns the process exit status (0, or 1 after an error).
+    int run();
+
+    // Where the assets are looked for: --assets, else the build tree and the source assets.
+    static std::vector<std::string> defaultResourceRoots(const std::string& executablePath);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace desktop
