@@ -11,6 +11,7 @@
 #include <cassert>
 
 #include "engine/action/Action.h"
+#include "engine/core/Log.h"
 #include "engine/scene/Node.h"
 
 namespace engine {
@@ -53,6 +54,12 @@ void dropActions(std::vector<Action*>& list) {
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
     assert(action && target && "ActionManager::addAction needs an action and a target node");
     if (!action || !target) return;
+    // A running action has a target until it is stopped; one object cannot run twice.
+    assert(!action->getTarget() && "this action is already running: run a clone() of it instead");
+    if (action->getTarget()) {
+        ENGINE_ERROR("ActionManager::addAction: action (tag %d) is already running; not added again", action->getTag());
+        return;
+    }
     auto it = targets_.find(target);
     if (it == targets_.end()) {
         auto entry = std::make_unique<TargetActions>();
@@ -63,9 +70,6 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
         order_.push_back(target);
     }
     auto& list = it->second->actions;
-    assert(std::find(list.begin(), list.end(), action) == list.end() &&
-           "this action already runs on the node: run a clone() instead");
-    if (std::find(list.begin(), list.end(), action) != list.end()) return;
     action->retain();
     list.push_back(action);
     action->startWithTarget(target);

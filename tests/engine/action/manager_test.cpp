@@ -53,6 +53,22 @@ TEST_F(ManagerTest, StoppingAFinishedOrStoppedActionAgainIsHarmless) {
     EXPECT_EQ(node->getPosition(), Vec2(5, 0));
 }
 
+// One action object keeps one clock: running it a second time while it runs would step it
+// twice a frame. It may run again once it has finished.
+TEST_F(ManagerTest, ARunningActionIsNotAddedAgain) {
+    Node* other = Node::create();
+    scene->addChild(other);
+    RefPtr<Action> move = node->runAction(MoveBy::create(0.5f, Vec2(30, 0)));
+    EXPECT_DEBUG_DEATH(other->runAction(move.get()), "run a clone");  // debug: assert; release: refused
+    EXPECT_EQ(other->getNumberOfRunningActions(), 0u);
+    frames(31);
+    EXPECT_EQ(node->getPositionX(), 30.f);
+    other->runAction(move.get());
+    frames(31);
+    EXPECT_EQ(other->getPositionX(), 30.f);
+    EXPECT_EQ(node->getPositionX(), 30.f);
+}
+
 TEST_F(ManagerTest, ActionsOfAPausedNodeDoNotAdvance) {
     node->runAction(MoveBy::create(0.5f, Vec2(30, 0)));
     frames(16);
