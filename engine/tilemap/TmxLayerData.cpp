@@ -1,0 +1,162 @@
+#include "engine/tilemap/TmxLayerData.h"
+
+#include <zlib.h>
+#include <zstd.h>
+
+#include <cstring>
+
+namespace engine::tmx {
+
+namespace {
+
+int base64Value(unsigned char c) {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+') return 62;
+    if (c == '/') return 63;
+    return -1;
+}
+
+bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+// zlib (windowBits 15) or gzip (15 + 16) stream that must inflate to exactly `size` bytes.
+std::string inflateExact(const std::vector<uint8_t>& in, std::size_t size, bool gzip, std::vector<uint8_t>& out) {
+    out.assign(size, 0);
+    z_stream zs;
+    std::memset(&zs, 0, sizeof zs);
+    if (inflateInit2(&zs, gzip ? 15 + 16 : 15) != Z_OK) return "the decompressor could not start";
+    zs.next_in = const_cast<Bytef*>(in.data());
+    zs.avail_in = uInt(in.size());
+    zs.next_out = out.data();
+    zs.avail_out = uInt(size);
+    int rc = inflate(&zs, Z_FINISH);
+    std::size_t produced = size - zs.avail_out;
+    if (rc == Z_BUF_ERROR && zs.avail_out == 0) {
+        // Output full: it is exact only if the stream also ends here.
+        unsigned char probe;
+        zs.next_out = &probe;
+        zs.avail_out = 1;
+        rc = inflate(&zs, Z_FINISH);
+        if (zs.avail_out == 0) rc = Z_BUF_ERROR;  // more data than the layer holds
+    }
+    inflateEnd(&zs);
+    if (rc != Z_STREAM_END) return gzip ? "gzip data is corrupt or larger than the layer" : "zlib data is corrupt or larger than the layer";
+    if (produced != size) return "compressed data holds " + std::to_string(produced / 4) + " tiles, expected " + std::to_string(size / 4);
+    return {};
+}
+
+std::string zstdExact(const std::vector<uint8_t>& in, std::size_t size, std::vector<uint8_t>& out) {
+    out.assign(size + 1, 0);  // one spare byte shows a stream longer than the layer
+    const std::size_t n = ZSTD_decompress(out.data(), out.size(), in.data(), in.size());
+    if (ZSTD_isError(n)) return std::string("zstd data is corrupt: ") + ZSTD_getErrorName(n);
+    if (n != size) return "compressed data holds " + std::to_string(n / 4) + " tiles, expected " + std::to_string(size / 4);
+    out.resize(size);
+    return {};
+}
+
+std::string parseCsv(std::string_view text, std::size_t expected, std::vector<uint32_t>& out) {
+    out.clear();
+    out.reserve(expected);
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    while (i < n) {
+        while (i < n && isSpace(text[i])) ++i;
+        if (i >= n) break;
+        if (text[i] < '0' || text[i] > '9') return "csv data has a character that is not a tile number";
+        uint64_t v = 0;
+        while (i < n && text[i] >= '0' && text[i] <= '9') {
+            v = v * 10 + uint64_t(text[i] - '0');
+            if (v > 0xFFFFFFFFull) return "csv data has a tile number above 32 bits";
+            ++i;
+        }
+        if (out.size() == expected) return "csv data has more tiles than the layer";
+        out.push_back(uint32_t(v));
+        while (i < n && isSpace(text[i])) ++i;
+        if (i < n) {
+            if (text[i] != ',') return "csv data has a character that is not a tile number";
+            ++i;
+        }
+    }
+    if (out.size() != expected)
+        return "csv data holds " + std::to_string(out.size()) + " tiles, expected " + std::to_string(expected);
+    return {};
+}
+
+}  // namespace
+
+bool decodeBase64(std::string_view text, std::vector<uint8_t>& out) {
+    out.clear();
+    out.reserve(text.size() / 4 * 3);
+    uint32_t acc = 0;
+    int bits = 0, pad = 0;
+    for (char ch : text) {
+        if (isSpace(ch)) continue;
+        if (ch == '=') {
+            ++pad;
+            continue;
+        }
+        if (pad) return false;  // data after padding
+        const int v = base64Value(static_cast<unsigned char>(ch));
+        if (v < 0) return false;
+        acc = (acc << 6) | uint32_t(v);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out.push_back(uint8_t((acc >> bits) & 0xFF));
+        }
+    }
+    return pad <= 2;
+}
+
+std::string decodeLayerData(const pugi::xml_node& data, std::size_t expected, std::vector<uint32_t>& out) {
+    const std::string encoding = data.attribute("encoding").as_string();
+    const std::string compression = data.attribute("compression").as_string();
+    if (data.child("chunk")) return "layer data in chunks (an infinite map) is not supported";
+
+    if (encoding.empty()) {
+        if (!compression.empty()) return "compression '" + compression + "' needs base64 encoding";
+        out.clear();
+        out.reserve(expected);
+        for (pugi::xml_node tile : data.children("tile")) {
+            if (out.size() == expected) return "layer data has more tiles than the layer";
+            const unsigned long long gid = tile.attribute("gid").as_ullong(0);
+            if (gid > 0xFFFFFFFFull) return "a tile gid is above 32 bits";
+            out.push_back(uint32_t(gid));
+        }
+        if (out.size() != expected)
+            return "layer data holds " + std::to_string(out.size()) + " tiles, expected " + std::to_string(expected);
+        return {};
+    }
+    if (encoding == "csv") {
+        if (!compression.empty()) return "compression '" + compression + "' needs base64 encoding";
+        return parseCsv(data.child_value(), expected, out);
+    }
+    if (encoding != "base64") return "unknown layer encoding '" + encoding + "'";
+
+    std::vector<uint8_t> raw;
+    if (!decodeBase64(data.child_value(), raw)) return "base64 layer data is corrupt";
+    const std::size_t bytes = expected * 4;
+    std::vector<uint8_t> plain;
+    std::string error;
+    if (compression.empty()) {
+        if (raw.size() != bytes)
+            return "base64 data holds " + std::to_string(raw.size()) + " bytes, expected " + std::to_string(bytes);
+        plain = std::move(raw);
+    } else if (compression == "zlib" || compression == "gzip") {
+        error = inflateExact(raw, bytes, compression == "gzip", plain);
+    } else if (compression == "zstd") {
+        error = zstdExact(raw, bytes, plain);
+    } else {
+        return "unknown layer compression '" + compression + "'";
+    }
+    if (!error.empty()) return error;
+    out.resize(expected);
+    for (std::size_t i = 0; i < expected; ++i) {
+        const uint8_t* p = plain.data() + i * 4;
+        out[i] = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;  // little-endian
+    }
+    return {};
+}
+
+}  // namespace engine::tmx

@@ -1,0 +1,401 @@
+#include "engine/tilemap/TmxReader.h"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "engine/core/FileUtils.h"
+#include "engine/core/Log.h"
+#include "engine/tilemap/TmxLayerData.h"
+
+namespace engine {
+
+namespace {
+
+// Shortest text that reads back as the same number; never "-0".
+std::string formatNumber(double v) {
+    if (v == 0.0) v = 0.0;
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+int lineOf(std::string_view text, std::ptrdiff_t offset) {
+    if (offset < 0) return 0;
+    const std::size_t end = std::min<std::size_t>(std::size_t(offset), text.size());
+    return 1 + int(std::count(text.begin(), text.begin() + std::ptrdiff_t(end), '\n'));
+}
+
+// Accumulated from enclosing <group> elements.
+struct GroupState {
+    Vec2 offset;  // pixels, y down
+    float opacity = 1.f;
+    bool visible = true;
+};
+
+class Parser {
+public:
+    Parser(const std::string& fileName, const TmxReader::FileLoader& loader) : loader_(loader) {
+        file_ = fileName;
+    }
+
+    std::optional<TmxMapData> run(std::string_view text) {
+        text_ = text;
+        pugi::xml_document doc;
+        const pugi::xml_parse_result res = doc.load_buffer(text.data(), text.size(), pugi::parse_default);
+        if (!res) return failAt(res.offset, std::string("XML error: ") + res.description());
+        pugi::xml_node map = doc.child("map");
+        if (!map) return failAt(0, "no <map> element");
+        if (!readMap(map)) return report();
+        return std::move(map_);
+    }
+
+private:
+    // ---- failures: the first one is kept and logged once ------------------------------------
+    std::nullopt_t failAt(std::ptrdiff_t offset, const std::string& what) {
+        if (error_.empty()) {
+            const int line = lineOf(text_, offset);
+            error_ = file_ + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " + what;
+        }
+        return report();
+    }
+    bool fail(const pugi::xml_node& at, const std::string& what) {
+        failAt(at.offset_debug(), what);
+        return false;
+    }
+    std::nullopt_t report() {
+        if (!reported_) {
+            ENGINE_WARN("TMX %s", error_.c_str());
+            reported_ = true;
+        }
+        return std::nullopt;
+    }
+
+    // ---- attributes -----------------------------------------------------------------------
+    bool readInt(const pugi::xml_node& n, const char* name, long long lo, long long hi, long long def, long long& out) {
+        const pugi::xml_attribute a = n.attribute(name);
+        if (!a) {
+            out = def;
+            return true;
+        }
+        long long v = 0;
+        if (!parseInt(a.value(), v)) return fail(n, std::string("attribute ") + name + " is not a whole number");
+        if (v < lo || v > hi)
+            return fail(n, std::string("attribute ") + name + " = " + a.value() + " is out of range " +
+                               std::to_string(lo) + ".." + std::to_string(hi));
+        out = v;
+        return true;
+    }
+    bool readInt(const pugi::xml_node& n, const char* name, int lo, int hi, int def, int& out) {
+        long long v = 0;
+        if (!readInt(n, name, (long long)lo, (long long)hi, (long long)def, v)) return false;
+        out = int(v);
+        return true;
+    }
+    bool readFloat(const pugi::xml_node& n, const char* name, double def, double& out) {
+        const pugi::xml_attribute a = n.attribute(name);
+        if (!a) {
+            out = def;
+            return true;
+        }
+        if (!parseFloat(a.value(), out)) return fail(n, std::string("attribute ") + name + " is not a number");
+        return true;
+    }
+    bool readBool01(const pugi::xml_node& n, const char* name, bool def, bool& out) {
+        int v = def ? 1 : 0;
+        if (!readInt(n, name, 0, 1, v, v)) return false;
+        out = v != 0;
+        return true;
+    }
+
+    // ---- properties -----------------------------------------------------------------------
+    bool readProperties(const pugi::xml_node& owner, ValueMap& out, int depth = 0) {
+        if (depth > 16) return fail(owner, "class properties nested too deep");
+        for (pugi::xml_node p : owner.child("properties").children("property")) {
+            const char* name = p.attribute("name").value();
+            if (!*name) return fail(p, "a property has no name");
+            const std::string type = p.attribute("type").as_string("string");
+            if (type == "class") {
+                ValueMap members;
+                if (!readProperties(p, members, depth + 1)) return false;
+                out[name] = Value(std::move(members));
+            } else if (p.attribute("value")) {
+                out[name] = Value(std::string(p.attribute("value").value()));
+            } else {
+                out[name] = Value(std::string(p.child_value()));  // multi-line text
+            }
+        }
+        return true;
+    }
+
+    // ---- map ------------------------------------------------------------------------------
+    bool readMap(const pugi::xml_node& map) {
+        map_.version = map.attribute("version").as_string();
+        map_.tiledVersion = map.attribute("tiledversion").as_string();
+        map_.orientation = map.attribute("orientation").as_string("orthogonal");
+        map_.renderOrder = map.attribute("renderorder").as_string("right-down");
+        map_.backgroundColor = map.attribute("backgroundcolor").as_string();
+        bool infinite = false;
+        if (!readBool01(map, "infinite", false, infinite)) return false;
+        if (infinite) return fail(map, "infinite maps are not supported (resave the map as a fixed-size map)");
+        if (!readInt(map, "width", 1, TmxReader::MAX_DIMENSION, -1, map_.width) ||
+            !readInt(map, "height", 1, TmxReader::MAX_DIMENSION, -1, map_.height) ||
+            !readInt(map, "tilewidth", 1, TmxReader::MAX_TILE_SIZE, -1, map_.tileWidth) ||
+            !readInt(map, "tileheight", 1, TmxReader::MAX_TILE_SIZE, -1, map_.tileHeight))
+            return false;
+        if (map_.width < 0 || map_.height < 0 || map_.tileWidth < 0 || map_.tileHeight < 0)
+            return fail(map, "the map lacks width, height, tilewidth or tileheight");
+        if ((long long)map_.width * map_.height > TmxReader::MAX_TILES)
+            return fail(map, "map of " + std::to_string(map_.width) + " x " + std::to_string(map_.height) +
+                                 " tiles is larger than " + std::to_string(TmxReader::MAX_TILES) + " tiles");
+        if (!readProperties(map, map_.properties)) return false;
+        for (pugi::xml_node ts : map.children("tileset"))
+            if (!readTileset(ts)) return false;
+        std::stable_sort(map_.tilesets.begin(), map_.tilesets.end(),
+                         [](const TmxTileset& a, const TmxTileset& b) { return a.firstGid < b.firstGid; });
+        return readLayers(map, GroupState(), 0);
+    }
+
+    bool readLayers(const pugi::xml_node& parent, const GroupState& group, int depth) {
+        if (depth > 32) return fail(parent, "layer groups nested too deep");
+        for (pugi::xml_node n : parent.children()) {
+            const std::string tag = n.name();
+            if (tag == "layer") {
+                if (!readTileLayer(n, group)) return false;
+            } else if (tag == "objectgroup") {
+                if (!readObjectGroup(n, group)) return false;
+            } else if (tag == "group") {
+                GroupState inner;
+                double ox = 0, oy = 0, opacity = 1;
+                bool visible = true;
+                if (!readFloat(n, "offsetx", 0, ox) || !readFloat(n, "offsety", 0, oy) ||
+                    !readFloat(n, "opacity", 1, opacity) || !readBool01(n, "visible", true, visible))
+                    return false;
+                inner.offset = group.offset + Vec2(float(ox), float(oy));
+                inner.opacity = group.opacity * float(opacity);
+                inner.visible = group.visible && visible;
+                if (!readLayers(n, inner, depth + 1)) return false;
+            }
+            // Image layers and anything newer are not used here.
+        }
+        return true;
+    }
+
+    // ---- tilesets -------------------------------------------------------------------------
+    bool readTileset(const pugi::xml_node& ts) {
+        TmxTileset t;
+        long long firstGid = 0;
+        if (!readInt(ts, "firstgid", 1, (long long)TMX_FLAG_BITS - 1, 0, firstGid)) return false;
+        if (firstGid == 0) return fail(ts, "a tileset lacks firstgid");
+        t.firstGid = uint32_t(firstGid);
+        t.source = ts.attribute("source").as_string();
+        if (t.source.empty()) {
+            if (!readTilesetBody(ts, file_, t)) return false;
+            map_.tilesets.push_back(std::move(t));
+            return true;
+        }
+        // External tileset: its own file, its own line numbers in a failure.
+        const std::string path = tmxJoinPath(file_, t.source);
+        std::optional<std::string> text = loader_ ? loader_(path) : std::nullopt;
+        if (!text) return fail(ts, "cannot read tileset " + path);
+        pugi::xml_document doc;
+        const std::string mapFile = file_;
+        const std::string_view mapText = text_;
+        file_ = path;
+        text_ = *text;
+        const pugi::xml_parse_result res = doc.load_buffer(text->data(), text->size(), pugi::parse_default);
+        bool ok = false;
+        if (!res) {
+            failAt(res.offset, std::string("XML error: ") + res.description());
+        } else if (pugi::xml_node root = doc.child("tileset")) {
+            ok = readTilesetBody(root, path, t);
+        } else {
+            failAt(0, "no <tileset> element");
+        }
+        file_ = mapFile;
+        text_ = mapText;
+        if (!ok) return false;
+        map_.tilesets.push_back(std::move(t));
+        return true;
+    }
+
+    bool readTilesetBody(const pugi::xml_node& ts, const std::string& ownerFile, TmxTileset& t) {
+        t.name = ts.attribute("name").as_string();
+        if (!readInt(ts, "tilewidth", 0, TmxReader::MAX_TILE_SIZE, 0, t.tileWidth) ||
+            !readInt(ts, "tileheight", 0, TmxReader::MAX_TILE_SIZE, 0, t.tileHeight) ||
+            !readInt(ts, "spacing", 0, TmxReader::MAX_TILE_SIZE, 0, t.spacing) ||
+            !readInt(ts, "margin", 0, TmxReader::MAX_TILE_SIZE, 0, t.margin) ||
+            !readInt(ts, "tilecount", 0, int(TmxReader::MAX_TILES), 0, t.tileCount) ||
+            !readInt(ts, "columns", 0, TmxReader::MAX_DIMENSION, 0, t.columns))
+            return false;
+        if (pugi::xml_node off = ts.child("tileoffset")) {
+            double x = 0, y = 0;
+            if (!readFloat(off, "x", 0, x) || !readFloat(off, "y", 0, y)) return false;
+            t.tileOffset = Vec2(float(x), float(y));
+        }
+        if (pugi::xml_node image = ts.child("image")) {
+            t.image = image.attribute("source").as_string();
+            if (!t.image.empty()) t.imagePath = tmxJoinPath(ownerFile, t.image);
+            if (!readInt(image, "width", 0, 1 << 20, 0, t.imageWidth) ||
+                !readInt(image, "height", 0, 1 << 20, 0, t.imageHeight))
+                return false;
+        }
+        if (!readProperties(ts, t.properties)) return false;
+        for (pugi::xml_node tile : ts.children("tile")) {
+            long long id = 0;
+            if (!readInt(tile, "id", 0, (long long)TMX_FLAG_BITS - 1, 0, id)) return false;
+            ValueMap props;
+            if (!readProperties(tile, props)) return false;
+            if (!props.empty()) t.tileProperties[uint32_t(id)] = std::move(props);
+        }
+        // Older files leave columns out; derive it from the image.
+        if (t.columns == 0 && t.tileWidth > 0 && t.imageWidth > 0)
+            t.columns = std::max(0, (t.imageWidth - 2 * t.margin + t.spacing) / (t.tileWidth + t.spacing));
+        return true;
+    }
+
+    // ---- layers ---------------------------------------------------------------------------
+    bool readTileLayer(const pugi::xml_node& n, const GroupState& group) {
+        TmxTileLayer layer;
+        layer.name = n.attribute("name").as_string();
+        double opacity = 1, ox = 0, oy = 0;
+        bool visible = true;
+        if (!readInt(n, "id", 0, 1 << 30, 0, layer.id) ||
+            !readInt(n, "width", 1, TmxReader::MAX_DIMENSION, map_.width, layer.width) ||
+            !readInt(n, "height", 1, TmxReader::MAX_DIMENSION, map_.height, layer.height) ||
+            !readFloat(n, "opacity", 1, opacity) || !readBool01(n, "visible", true, visible) ||
+            !readFloat(n, "offsetx", 0, ox) || !readFloat(n, "offsety", 0, oy))
+            return false;
+        if ((long long)layer.width * layer.height > TmxReader::MAX_TILES)
+            return fail(n, "layer of " + std::to_string(layer.width) + " x " + std::to_string(layer.height) +
+                               " tiles is larger than " + std::to_string(TmxReader::MAX_TILES) + " tiles");
+        layer.opacity = float(opacity) * group.opacity;
+        layer.visible = visible && group.visible;
+        layer.offset = group.offset + Vec2(float(ox), float(oy));
+        if (!readProperties(n, layer.properties)) return false;
+        pugi::xml_node data = n.child("data");
+        if (!data) return fail(n, "layer '" + layer.name + "' has no <data>");
+        const std::string error =
+            tmx::decodeLayerData(data, std::size_t(layer.width) * std::size_t(layer.height), layer.gids);
+        if (!error.empty()) return fail(data, "layer '" + layer.name + "': " + error);
+        map_.layers.push_back(std::move(layer));
+        return true;
+    }
+
+    bool readObjectGroup(const pugi::xml_node& n, const GroupState& group) {
+        TmxObjectGroup g;
+        g.name = n.attribute("name").as_string();
+        double ox = 0, oy = 0;
+        if (!readFloat(n, "offsetx", 0, ox) || !readFloat(n, "offsety", 0, oy)) return false;
+        const Vec2 offset = group.offset + Vec2(float(ox), float(oy));
+        if (!readProperties(n, g.properties)) return false;
+        for (pugi::xml_node o : n.children("object")) {
+            ValueMap object;
+            if (!readObject(o, offset, object)) return false;
+            g.objects.emplace_back(std::move(object));
+        }
+        map_.objectGroups.push_back(std::move(g));
+        return true;
+    }
+
+    bool readObject(const pugi::xml_node& o, const Vec2& offset, ValueMap& out) {
+        double x = 0, y = 0, w = 0, h = 0, rotation = 0;
+        long long id = 0, gid = -1;
+        bool visible = true;
+        if (!readInt(o, "id", 0, 0xFFFFFFFFLL, 0, id) || !readFloat(o, "x", 0, x) || !readFloat(o, "y", 0, y) ||
+            !readFloat(o, "width", 0, w) || !readFloat(o, "height", 0, h) ||
+            !readFloat(o, "rotation", 0, rotation) || !readInt(o, "gid", 0, 0xFFFFFFFFLL, -1, gid) ||
+            !readBool01(o, "visible", true, visible))
+            return false;
+        x += offset.x;
+        y += offset.y;
+        const bool tileObject = gid >= 0;
+        if (tileObject && !o.attribute("width") && !o.attribute("height")) {
+            // Tiled draws a tile object at its tile's size unless it was resized.
+            if (const TmxTileset* ts = map_.tilesetForGid(uint32_t(gid))) {
+                w = ts->tileWidth;
+                h = ts->tileHeight;
+            }
+        }
+        const double mapHeight = double(map_.height) * map_.tileHeight;
+        // Rectangles: y names the top edge; tile objects: the bottom edge.
+        const double yUp = tileObject ? mapHeight - y : mapHeight - y - h;
+
+        // Since Tiled 1.9 an object's type may be written as "class".
+        std::string type = o.attribute("type").as_string();
+        if (type.empty()) type = o.attribute("class").as_string();
+
+        out["id"] = Value(std::to_string(id));
+        out["name"] = Value(std::string(o.attribute("name").as_string()));
+        out["type"] = Value(type);
+        out["x"] = Value(formatNumber(x));
+        out["y"] = Value(formatNumber(yUp));
+        out["width"] = Value(formatNumber(w));
+        out["height"] = Value(formatNumber(h));
+        out["rotation"] = Value(formatNumber(rotation));
+        out["visible"] = Value(std::string(visible ? "1" : "0"));
+        if (tileObject) out["gid"] = Value(std::to_string(gid));
+        // Custom properties never replace the attributes above.
+        ValueMap props;
+        if (!readProperties(o, props)) return false;
+        for (auto& [k, v] : props) out.emplace(k, std::move(v));
+        return true;
+    }
+
+    std::string file_;
+    std::string_view text_;
+    const TmxReader::FileLoader& loader_;
+    TmxMapData map_;
+    std::string error_;
+    bool reported_ = false;
+};
+
+}  // namespace
+
+const TmxObjectGroup* TmxMapData::getObjectGroup(const std::string& name) const {
+    for (const TmxObjectGroup& g : objectGroups)
+        if (g.name == name) return &g;
+    return nullptr;
+}
+
+const TmxTileset* TmxMapData::tilesetForGid(uint32_t gid) const {
+    const uint32_t id = tmxTileId(gid);
+    if (id == 0) return nullptr;
+    const TmxTileset* found = nullptr;
+    for (const TmxTileset& t : tilesets) {
+        if (t.firstGid > id) break;
+        found = &t;
+    }
+    return found;
+}
+
+std::string tmxJoinPath(const std::string& file, const std::string& relative) {
+    if (relative.empty() || relative.front() == '/') return relative;
+    const std::size_t slash = file.find_last_of('/');
+    return slash == std::string::npos ? relative : file.substr(0, slash + 1) + relative;
+}
+
+std::optional<TmxMapData> TmxReader::parse(std::string_view text, const std::string& fileName,
+                                           const FileLoader& loader) {
+    Parser parser(fileName, loader);
+    return parser.run(text);
+}
+
+std::optional<TmxMapData> TmxReader::readFile(const std::string& name) {
+    FileUtils& files = FileUtils::instance();
+    const std::string full = files.fullPathForFilename(name);
+    if (full.empty()) {
+        ENGINE_WARN("TMX %s: file not found in the search paths", name.c_str());
+        return std::nullopt;
+    }
+    const std::optional<std::string> text = files.getStringFromFile(full);
+    if (!text) {
+        ENGINE_WARN("TMX %s: file cannot be read", full.c_str());
+        return std::nullopt;
+    }
+    return parse(*text, full, [&files](const std::string& path) { return files.getStringFromFile(path); });
+}
+
+}  // namespace engine
