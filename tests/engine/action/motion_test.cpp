@@ -1,5 +1,6 @@
 // Movement and easing: reverses, jumps, relative moves, ease curves, follow, splines.
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "ActionFixture.h"
@@ -42,6 +43,41 @@ TEST_F(MotionTest, AbsoluteActionsHaveNoReverse) {
     frames(121);
     EXPECT_FLOAT_EQ(node->getScaleX(), 1.f);
     EXPECT_FLOAT_EQ(node->getScaleY(), 1.f);
+}
+
+// Property actions half way and at the end, from the node's state when they start.
+TEST_F(MotionTest, PropertyActionsHalfWayAndAtTheEnd) {
+    struct Case {
+        const char* name;
+        std::function<void(Node*)> before;
+        std::function<FiniteTimeAction*()> make;
+        std::function<float(Node*)> read;
+        float half, end;
+    };
+    auto rotation = [](Node* n) { return n->getRotation(); };
+    auto opacity = [](Node* n) { return float(n->getOpacity()); };
+    const Case cases[] = {
+        {"rotate to, the short way up", [](Node* n) { n->setRotation(350.f); }, [] { return RotateTo::create(1.f, 10.f); }, rotation, 360.f, 370.f},
+        {"rotate to, the short way down", [](Node* n) { n->setRotation(10.f); }, [] { return RotateTo::create(1.f, 350.f); }, rotation, 0.f, -10.f},
+        {"rotate to, from over a turn", [](Node* n) { n->setRotation(730.f); }, [] { return RotateTo::create(1.f, 90.f); }, rotation, 50.f, 90.f},
+        {"scale to", [](Node* n) { n->setScale(1.f); }, [] { return ScaleTo::create(1.f, 3.f); }, [](Node* n) { return n->getScaleY(); }, 2.f, 3.f},
+        {"scale by", [](Node* n) { n->setScale(2.f); }, [] { return ScaleBy::create(1.f, 3.f); }, [](Node* n) { return n->getScaleX(); }, 4.f, 6.f},
+        {"fade out", [](Node* n) { n->setOpacity(255); }, [] { return FadeOut::create(1.f); }, opacity, 128.f, 0.f},
+        {"fade in", [](Node* n) { n->setOpacity(0); }, [] { return FadeIn::create(1.f); }, opacity, 128.f, 255.f},
+        {"fade to", [](Node* n) { n->setOpacity(100); }, [] { return FadeTo::create(1.f, 200); }, opacity, 150.f, 200.f},
+        {"tint to", [](Node* n) { n->setColor(Color3B::WHITE); }, [] { return TintTo::create(1.f, 55, 0, 255); }, [](Node* n) { return float(n->getColor().r); }, 155.f, 55.f},
+    };
+    for (const Case& c : cases) {
+        Node* n = Node::create();
+        scene->addChild(n);
+        c.before(n);
+        n->runAction(c.make());
+        frames(31);
+        EXPECT_FLOAT_EQ(c.read(n), c.half) << c.name;
+        frames(30);
+        EXPECT_FLOAT_EQ(c.read(n), c.end) << c.name;
+        n->removeFromParent();
+    }
 }
 
 TEST_F(MotionTest, JumpByHopsToTheApexAndLandsOnTheEnd) {
