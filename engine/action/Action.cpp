@@ -2,7 +2,9 @@
 
 namespace engine {
 
-bool Action::isDone() const { return true; }
+bool Action::isDone() const {
+    return true;
+}
 
 void Action::startWithTarget(Node* target) {
     originalTarget_ = target;
@@ -11,7 +13,9 @@ void Action::startWithTarget(Node* target) {
 
 // Clearing the target marks the action as stopped: composites check it after every call into a
 // member, because a member's callback may stop the whole action (or remove its node).
-void Action::stop() { target_ = nullptr; }
+void Action::stop() {
+    target_ = nullptr;
+}
 
 void Action::step(float) {}
 

@@ -40,7 +40,7 @@ public:
 
 protected:
     Action() = default;
-    Node* target_ = nullptr;          // not retained: the manager keeps the node alive
+    Node* target_ = nullptr;  // not retained: the manager keeps the node alive
     Node* originalTarget_ = nullptr;
     int tag_ = INVALID_TAG;
 };
@@ -78,7 +78,7 @@ public:
     void removeAllActions();
     void removeAllActionsFromTarget(Node* target);
     void removeAction(Action* action);
-    void removeActionByTag(int tag, Node* target);       // the first one with the tag
+    void removeActionByTag(int tag, Node* target);  // the first one with the tag
     void removeAllActionsByTag(int tag, Node* target);
     Action* getActionByTag(int tag, const Node* target) const;
     std::size_t getNumberOfRunningActionsInTarget(const Node* target) const;

@@ -213,7 +213,9 @@ Repeat::~Repeat() {
     if (inner_) inner_->release();
 }
 
-Repeat* Repeat::clone() const { return create(inner_->clone(), times_); }
+Repeat* Repeat::clone() const {
+    return create(inner_->clone(), times_);
+}
 
 Repeat* Repeat::reverse() const {
     FiniteTimeAction* r = inner_->reverse();
@@ -231,7 +233,9 @@ void Repeat::stop() {
     ActionInterval::stop();
 }
 
-bool Repeat::isDone() const { return total_ >= times_; }
+bool Repeat::isDone() const {
+    return total_ >= times_;
+}
 
 void Repeat::update(float t) {
     if (!target_ || total_ >= times_) return;
@@ -265,7 +269,9 @@ RepeatForever::~RepeatForever() {
     if (inner_) inner_->release();
 }
 
-RepeatForever* RepeatForever::clone() const { return create(inner_->clone()); }
+RepeatForever* RepeatForever::clone() const {
+    return create(inner_->clone());
+}
 
 RepeatForever* RepeatForever::reverse() const {
     ActionInterval* r = inner_->reverse();
@@ -310,7 +316,9 @@ Speed::~Speed() {
     if (inner_) inner_->release();
 }
 
-Speed* Speed::clone() const { return create(inner_->clone(), speed_); }
+Speed* Speed::clone() const {
+    return create(inner_->clone(), speed_);
+}
 
 Speed* Speed::reverse() const {
     ActionInterval* r = inner_->reverse();
@@ -331,6 +339,8 @@ void Speed::step(float dt) {
     if (target_) inner_->step(dt * speed_);
 }
 
-bool Speed::isDone() const { return inner_->isDone(); }
+bool Speed::isDone() const {
+    return inner_->isDone();
+}
 
 }  // namespace engine

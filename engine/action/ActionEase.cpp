@@ -47,27 +47,37 @@ bool EaseRateAction::initWithAction(ActionInterval* action, float rate) {
 EaseIn* EaseIn::create(ActionInterval* action, float rate) {
     return makeRef<EaseIn>([&](EaseIn* a) { return a->initWithAction(action, rate); });
 }
-EaseIn* EaseIn::clone() const { return create(inner_->clone(), rate_); }
+EaseIn* EaseIn::clone() const {
+    return create(inner_->clone(), rate_);
+}
 EaseIn* EaseIn::reverse() const {
     ActionInterval* r = inner_->reverse();
     return r ? create(r, 1.f / rate_) : nullptr;
 }
-float EaseIn::ease(float t) const { return std::pow(t, rate_); }
+float EaseIn::ease(float t) const {
+    return std::pow(t, rate_);
+}
 
 EaseOut* EaseOut::create(ActionInterval* action, float rate) {
     return makeRef<EaseOut>([&](EaseOut* a) { return a->initWithAction(action, rate); });
 }
-EaseOut* EaseOut::clone() const { return create(inner_->clone(), rate_); }
+EaseOut* EaseOut::clone() const {
+    return create(inner_->clone(), rate_);
+}
 EaseOut* EaseOut::reverse() const {
     ActionInterval* r = inner_->reverse();
     return r ? create(r, 1.f / rate_) : nullptr;
 }
-float EaseOut::ease(float t) const { return std::pow(t, 1.f / rate_); }
+float EaseOut::ease(float t) const {
+    return std::pow(t, 1.f / rate_);
+}
 
 EaseInOut* EaseInOut::create(ActionInterval* action, float rate) {
     return makeRef<EaseInOut>([&](EaseInOut* a) { return a->initWithAction(action, rate); });
 }
-EaseInOut* EaseInOut::clone() const { return create(inner_->clone(), rate_); }
+EaseInOut* EaseInOut::clone() const {
+    return create(inner_->clone(), rate_);
+}
 EaseInOut* EaseInOut::reverse() const {
     ActionInterval* r = inner_->reverse();
     return r ? create(r, rate_) : nullptr;  // the curve is its own mirror
@@ -83,7 +93,9 @@ float EaseInOut::ease(float t) const {
 EaseBackOut* EaseBackOut::create(ActionInterval* action) {
     return makeRef<EaseBackOut>([&](EaseBackOut* a) { return a->initWithAction(action); });
 }
-EaseBackOut* EaseBackOut::clone() const { return create(inner_->clone()); }
+EaseBackOut* EaseBackOut::clone() const {
+    return create(inner_->clone());
+}
 ActionEase* EaseBackOut::reverse() const {
     ActionInterval* r = inner_->reverse();
     return r ? EaseBackIn::create(r) : nullptr;
@@ -96,11 +108,15 @@ float EaseBackOut::ease(float t) const {
 EaseBackIn* EaseBackIn::create(ActionInterval* action) {
     return makeRef<EaseBackIn>([&](EaseBackIn* a) { return a->initWithAction(action); });
 }
-EaseBackIn* EaseBackIn::clone() const { return create(inner_->clone()); }
+EaseBackIn* EaseBackIn::clone() const {
+    return create(inner_->clone());
+}
 ActionEase* EaseBackIn::reverse() const {
     ActionInterval* r = inner_->reverse();
     return r ? EaseBackOut::create(r) : nullptr;
 }
-float EaseBackIn::ease(float t) const { return t * t * ((BACK_OVERSHOOT + 1.f) * t - BACK_OVERSHOOT); }
+float EaseBackIn::ease(float t) const {
+    return t * t * ((BACK_OVERSHOOT + 1.f) * t - BACK_OVERSHOOT);
+}
 
 }  // namespace engine

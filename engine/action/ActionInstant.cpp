@@ -26,8 +26,12 @@ Show* Show::create() {
 void Show::update(float) {
     if (target_) target_->setVisible(true);
 }
-Show* Show::clone() const { return create(); }
-ActionInstant* Show::reverse() const { return Hide::create(); }
+Show* Show::clone() const {
+    return create();
+}
+ActionInstant* Show::reverse() const {
+    return Hide::create();
+}
 
 Hide* Hide::create() {
     return makeRef<Hide>([](Hide*) { return true; });
@@ -35,8 +39,12 @@ Hide* Hide::create() {
 void Hide::update(float) {
     if (target_) target_->setVisible(false);
 }
-Hide* Hide::clone() const { return create(); }
-ActionInstant* Hide::reverse() const { return Show::create(); }
+Hide* Hide::clone() const {
+    return create();
+}
+ActionInstant* Hide::reverse() const {
+    return Show::create();
+}
 
 // ---- FlipX / FlipY: only sprites flip; other targets are left alone ------------------------
 
@@ -49,8 +57,12 @@ FlipX* FlipX::create(bool flipped) {
 void FlipX::update(float) {
     if (auto* sprite = dynamic_cast<Sprite*>(target_)) sprite->setFlippedX(flipped_);
 }
-FlipX* FlipX::clone() const { return create(flipped_); }
-FlipX* FlipX::reverse() const { return create(!flipped_); }
+FlipX* FlipX::clone() const {
+    return create(flipped_);
+}
+FlipX* FlipX::reverse() const {
+    return create(!flipped_);
+}
 
 FlipY* FlipY::create(bool flipped) {
     return makeRef<FlipY>([&](FlipY* a) {
@@ -61,8 +73,12 @@ FlipY* FlipY::create(bool flipped) {
 void FlipY::update(float) {
     if (auto* sprite = dynamic_cast<Sprite*>(target_)) sprite->setFlippedY(flipped_);
 }
-FlipY* FlipY::clone() const { return create(flipped_); }
-FlipY* FlipY::reverse() const { return create(!flipped_); }
+FlipY* FlipY::clone() const {
+    return create(flipped_);
+}
+FlipY* FlipY::reverse() const {
+    return create(!flipped_);
+}
 
 // ---- RemoveSelf ----------------------------------------------------------------------------
 
@@ -77,8 +93,12 @@ RemoveSelf* RemoveSelf::create(bool cleanup) {
 void RemoveSelf::update(float) {
     if (target_) target_->removeFromParentAndCleanup(cleanup_);
 }
-RemoveSelf* RemoveSelf::clone() const { return create(cleanup_); }
-RemoveSelf* RemoveSelf::reverse() const { return create(cleanup_); }
+RemoveSelf* RemoveSelf::clone() const {
+    return create(cleanup_);
+}
+RemoveSelf* RemoveSelf::reverse() const {
+    return create(cleanup_);
+}
 
 // ---- CallFunc / CallFuncN ------------------------------------------------------------------
 
@@ -93,8 +113,12 @@ void CallFunc::update(float) {
     auto fn = fn_;  // the call may stop this action and release it: keep the function alive
     fn();
 }
-CallFunc* CallFunc::clone() const { return create(fn_); }
-CallFunc* CallFunc::reverse() const { return create(fn_); }
+CallFunc* CallFunc::clone() const {
+    return create(fn_);
+}
+CallFunc* CallFunc::reverse() const {
+    return create(fn_);
+}
 
 CallFuncN* CallFuncN::create(std::function<void(Node*)> fn) {
     return makeRef<CallFuncN>([&](CallFuncN* a) {
@@ -107,8 +131,12 @@ void CallFuncN::update(float) {
     auto fn = fn_;
     fn(target_);
 }
-CallFuncN* CallFuncN::clone() const { return create(fn_); }
-CallFuncN* CallFuncN::reverse() const { return create(fn_); }
+CallFuncN* CallFuncN::clone() const {
+    return create(fn_);
+}
+CallFuncN* CallFuncN::reverse() const {
+    return create(fn_);
+}
 
 // ---- Place ---------------------------------------------------------------------------------
 
@@ -121,7 +149,11 @@ Place* Place::create(const Vec2& pos) {
 void Place::update(float) {
     if (target_) target_->setPosition(pos_);
 }
-Place* Place::clone() const { return create(pos_); }
-Place* Place::reverse() const { return create(pos_); }
+Place* Place::clone() const {
+    return create(pos_);
+}
+Place* Place::reverse() const {
+    return create(pos_);
+}
 
 }  // namespace engine

@@ -16,7 +16,9 @@ bool ActionInterval::initWithDuration(float d) {
     return true;
 }
 
-bool ActionInterval::isDone() const { return elapsed_ + TIME_EPSILON >= duration_; }
+bool ActionInterval::isDone() const {
+    return elapsed_ + TIME_EPSILON >= duration_;
+}
 
 void ActionInterval::startWithTarget(Node* target) {
     FiniteTimeAction::startWithTarget(target);
@@ -41,8 +43,12 @@ void ActionInterval::step(float dt) {
 DelayTime* DelayTime::create(float d) {
     return makeRef<DelayTime>([&](DelayTime* a) { return a->initWithDuration(d); });
 }
-DelayTime* DelayTime::clone() const { return create(duration_); }
-DelayTime* DelayTime::reverse() const { return create(duration_); }
+DelayTime* DelayTime::clone() const {
+    return create(duration_);
+}
+DelayTime* DelayTime::reverse() const {
+    return create(duration_);
+}
 
 // ---- MoveBy / MoveTo -----------------------------------------------------------------------
 // Relative: each update adds the change since the previous one, so another action (or game
@@ -54,8 +60,12 @@ MoveBy* MoveBy::create(float d, const Vec2& delta) {
         return a->initWithDuration(d);
     });
 }
-MoveBy* MoveBy::clone() const { return create(duration_, delta_); }
-MoveBy* MoveBy::reverse() const { return create(duration_, -delta_); }
+MoveBy* MoveBy::clone() const {
+    return create(duration_, delta_);
+}
+MoveBy* MoveBy::reverse() const {
+    return create(duration_, -delta_);
+}
 
 void MoveBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -76,8 +86,12 @@ MoveTo* MoveTo::create(float d, const Vec2& position) {
         return a->initWithDuration(d);
     });
 }
-MoveTo* MoveTo::clone() const { return create(duration_, end_); }
-MoveTo* MoveTo::reverse() const { return nullptr; }
+MoveTo* MoveTo::clone() const {
+    return create(duration_, end_);
+}
+MoveTo* MoveTo::reverse() const {
+    return nullptr;
+}
 
 void MoveTo::startWithTarget(Node* target) {
     MoveBy::startWithTarget(target);
@@ -94,8 +108,12 @@ JumpBy* JumpBy::create(float d, const Vec2& delta, float height, int jumps) {
         return a->initWithDuration(d);
     });
 }
-JumpBy* JumpBy::clone() const { return create(duration_, delta_, height_, jumps_); }
-JumpBy* JumpBy::reverse() const { return create(duration_, -delta_, height_, jumps_); }
+JumpBy* JumpBy::clone() const {
+    return create(duration_, delta_, height_, jumps_);
+}
+JumpBy* JumpBy::reverse() const {
+    return create(duration_, -delta_, height_, jumps_);
+}
 
 void JumpBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -122,8 +140,12 @@ JumpTo* JumpTo::create(float d, const Vec2& position, float height, int jumps) {
         return a->initWithDuration(d);
     });
 }
-JumpTo* JumpTo::clone() const { return create(duration_, end_, height_, jumps_); }
-JumpTo* JumpTo::reverse() const { return nullptr; }
+JumpTo* JumpTo::clone() const {
+    return create(duration_, end_, height_, jumps_);
+}
+JumpTo* JumpTo::reverse() const {
+    return nullptr;
+}
 
 void JumpTo::startWithTarget(Node* target) {
     JumpBy::startWithTarget(target);
@@ -138,8 +160,12 @@ RotateBy* RotateBy::create(float d, float degrees) {
         return a->initWithDuration(d);
     });
 }
-RotateBy* RotateBy::clone() const { return create(duration_, delta_); }
-RotateBy* RotateBy::reverse() const { return create(duration_, -delta_); }
+RotateBy* RotateBy::clone() const {
+    return create(duration_, delta_);
+}
+RotateBy* RotateBy::reverse() const {
+    return create(duration_, -delta_);
+}
 
 void RotateBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -156,8 +182,12 @@ RotateTo* RotateTo::create(float d, float degrees) {
         return a->initWithDuration(d);
     });
 }
-RotateTo* RotateTo::clone() const { return create(duration_, end_); }
-RotateTo* RotateTo::reverse() const { return nullptr; }
+RotateTo* RotateTo::clone() const {
+    return create(duration_, end_);
+}
+RotateTo* RotateTo::reverse() const {
+    return nullptr;
+}
 
 void RotateTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -174,7 +204,9 @@ void RotateTo::update(float t) {
 
 // ---- ScaleTo / ScaleBy ---------------------------------------------------------------------
 
-ScaleTo* ScaleTo::create(float d, float s) { return create(d, s, s); }
+ScaleTo* ScaleTo::create(float d, float s) {
+    return create(d, s, s);
+}
 ScaleTo* ScaleTo::create(float d, float sx, float sy) {
     return makeRef<ScaleTo>([&](ScaleTo* a) {
         a->endX_ = sx;
@@ -182,8 +214,12 @@ ScaleTo* ScaleTo::create(float d, float sx, float sy) {
         return a->initWithDuration(d);
     });
 }
-ScaleTo* ScaleTo::clone() const { return create(duration_, endX_, endY_); }
-ScaleTo* ScaleTo::reverse() const { return nullptr; }
+ScaleTo* ScaleTo::clone() const {
+    return create(duration_, endX_, endY_);
+}
+ScaleTo* ScaleTo::reverse() const {
+    return nullptr;
+}
 
 void ScaleTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -197,7 +233,9 @@ void ScaleTo::update(float t) {
     target_->setScaleY(startY_ + (endY_ - startY_) * t);
 }
 
-ScaleBy* ScaleBy::create(float d, float s) { return create(d, s, s); }
+ScaleBy* ScaleBy::create(float d, float s) {
+    return create(d, s, s);
+}
 ScaleBy* ScaleBy::create(float d, float sx, float sy) {
     return makeRef<ScaleBy>([&](ScaleBy* a) {
         a->byX_ = sx;
@@ -205,7 +243,9 @@ ScaleBy* ScaleBy::create(float d, float sx, float sy) {
         return a->initWithDuration(d);
     });
 }
-ScaleBy* ScaleBy::clone() const { return create(duration_, byX_, byY_); }
+ScaleBy* ScaleBy::clone() const {
+    return create(duration_, byX_, byY_);
+}
 ScaleBy* ScaleBy::reverse() const {
     // A zero factor cannot be undone; keep the factor as it is rather than divide by zero.
     float rx = byX_ != 0.f ? 1.f / byX_ : byX_;
@@ -236,8 +276,12 @@ FadeTo* FadeTo::create(float d, uint8_t opacity) {
         return a->initWithDuration(d);
     });
 }
-FadeTo* FadeTo::clone() const { return create(duration_, to_); }
-FadeTo* FadeTo::reverse() const { return nullptr; }
+FadeTo* FadeTo::clone() const {
+    return create(duration_, to_);
+}
+FadeTo* FadeTo::reverse() const {
+    return nullptr;
+}
 
 void FadeTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -254,8 +298,12 @@ FadeIn* FadeIn::create(float d) {
         return a->initWithDuration(d);
     });
 }
-FadeIn* FadeIn::clone() const { return create(duration_); }
-FadeTo* FadeIn::reverse() const { return FadeOut::create(duration_); }
+FadeIn* FadeIn::clone() const {
+    return create(duration_);
+}
+FadeTo* FadeIn::reverse() const {
+    return FadeOut::create(duration_);
+}
 
 FadeOut* FadeOut::create(float d) {
     return makeRef<FadeOut>([&](FadeOut* a) {
@@ -263,8 +311,12 @@ FadeOut* FadeOut::create(float d) {
         return a->initWithDuration(d);
     });
 }
-FadeOut* FadeOut::clone() const { return create(duration_); }
-FadeTo* FadeOut::reverse() const { return FadeIn::create(duration_); }
+FadeOut* FadeOut::clone() const {
+    return create(duration_);
+}
+FadeTo* FadeOut::reverse() const {
+    return FadeIn::create(duration_);
+}
 
 // ---- TintTo --------------------------------------------------------------------------------
 
@@ -274,8 +326,12 @@ TintTo* TintTo::create(float d, uint8_t r, uint8_t g, uint8_t b) {
         return a->initWithDuration(d);
     });
 }
-TintTo* TintTo::clone() const { return create(duration_, to_.r, to_.g, to_.b); }
-TintTo* TintTo::reverse() const { return nullptr; }
+TintTo* TintTo::clone() const {
+    return create(duration_, to_.r, to_.g, to_.b);
+}
+TintTo* TintTo::reverse() const {
+    return nullptr;
+}
 
 void TintTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -284,7 +340,8 @@ void TintTo::startWithTarget(Node* target) {
 
 void TintTo::update(float t) {
     if (!target_) return;
-    target_->setColor(Color3B(lerpByte(from_.r, to_.r, t), lerpByte(from_.g, to_.g, t), lerpByte(from_.b, to_.b, t)));
+    target_->setColor(
+        Color3B(lerpByte(from_.r, to_.r, t), lerpByte(from_.g, to_.g, t), lerpByte(from_.b, to_.b, t)));
 }
 
 // ---- ActionTween ---------------------------------------------------------------------------

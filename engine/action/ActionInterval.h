@@ -42,7 +42,9 @@ class Sequence : public ActionInterval {
 public:
     static Sequence* create(std::vector<FiniteTimeAction*> actions);
     template <class... A>
-    static Sequence* create(FiniteTimeAction* first, A*... rest) { return create(std::vector<FiniteTimeAction*>{first, rest...}); }
+    static Sequence* create(FiniteTimeAction* first, A*... rest) {
+        return create(std::vector<FiniteTimeAction*>{first, rest...});
+    }
     Sequence* clone() const override;
     Sequence* reverse() const override;
     void startWithTarget(Node* target) override;
@@ -53,8 +55,8 @@ public:
 protected:
     bool initWithTwo(FiniteTimeAction* a, FiniteTimeAction* b);
     FiniteTimeAction* actions_[2] = {nullptr, nullptr};
-    float split_ = 0.f;  // seconds: where the second member starts (the first one's duration)
-    int last_ = -1;      // member being run, -1 before the first update
+    float split_ = 0.f;               // seconds: where the second member starts (the first one's duration)
+    int last_ = -1;                   // member being run, -1 before the first update
     bool fired_[2] = {false, false};  // zero-length members act once per run
 };
 
@@ -63,7 +65,9 @@ class Spawn : public ActionInterval {
 public:
     static Spawn* create(std::vector<FiniteTimeAction*> actions);
     template <class... A>
-    static Spawn* create(FiniteTimeAction* first, A*... rest) { return create(std::vector<FiniteTimeAction*>{first, rest...}); }
+    static Spawn* create(FiniteTimeAction* first, A*... rest) {
+        return create(std::vector<FiniteTimeAction*>{first, rest...});
+    }
     Spawn* clone() const override;
     Spawn* reverse() const override;
     void startWithTarget(Node* target) override;
@@ -295,7 +299,7 @@ public:
     ~Animate() override;
 
 protected:
-    Animation* animation_ = nullptr;  // retained
+    Animation* animation_ = nullptr;        // retained
     SpriteFrame* originalFrame_ = nullptr;  // retained while running when the frame is to be restored
     std::vector<float> splitTimes_;
     int nextFrame_ = 0;

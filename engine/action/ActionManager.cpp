@@ -17,8 +17,8 @@
 namespace engine {
 
 struct ActionManager::TargetActions {
-    Node* target = nullptr;          // retained while the entry exists
-    std::vector<Action*> actions;    // retained; null = removed during update()
+    Node* target = nullptr;        // retained while the entry exists
+    std::vector<Action*> actions;  // retained; null = removed during update()
     bool paused = false;
 };
 
@@ -57,7 +57,8 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     // A running action has a target until it is stopped; one object cannot run twice.
     assert(!action->getTarget() && "this action is already running: run a clone() of it instead");
     if (action->getTarget()) {
-        ENGINE_ERROR("ActionManager::addAction: action (tag %d) is already running; not added again", action->getTag());
+        ENGINE_ERROR("ActionManager::addAction: action (tag %d) is already running; not added again",
+                     action->getTag());
         return;
     }
     auto it = targets_.find(target);

@@ -13,7 +13,8 @@ constexpr float CATMULL_ROM_TENSION = 0.5f;
 
 // The point at lt in [0, 1] between p1 and p2; p0 and p3 shape the tangents. Tangent at a
 // point = (1 − tension) / 2 × (next − previous).
-Vec2 cardinalSplineAt(const Vec2& p0, const Vec2& p1, const Vec2& p2, const Vec2& p3, float tension, float lt) {
+Vec2 cardinalSplineAt(const Vec2& p0, const Vec2& p1, const Vec2& p2, const Vec2& p3, float tension,
+                      float lt) {
     const float t2 = lt * lt;
     const float t3 = t2 * lt;
     const float s = (1.f - tension) / 2.f;
@@ -38,7 +39,9 @@ CardinalSplineTo* CardinalSplineTo::create(float d, std::vector<Vec2> points, fl
     });
 }
 
-CardinalSplineTo* CardinalSplineTo::clone() const { return create(duration_, points_, tension_); }
+CardinalSplineTo* CardinalSplineTo::clone() const {
+    return create(duration_, points_, tension_);
+}
 
 CardinalSplineTo* CardinalSplineTo::reverse() const {
     std::vector<Vec2> reversed(points_.rbegin(), points_.rend());
@@ -90,6 +93,8 @@ CatmullRomTo* CatmullRomTo::create(float d, std::vector<Vec2> points) {
     });
 }
 
-CatmullRomTo* CatmullRomTo::clone() const { return create(duration_, points_); }
+CatmullRomTo* CatmullRomTo::clone() const {
+    return create(duration_, points_);
+}
 
 }  // namespace engine

@@ -29,12 +29,16 @@ Animate::~Animate() {
     if (originalFrame_) originalFrame_->release();
 }
 
-Animate* Animate::clone() const { return create(animation_->clone()); }
+Animate* Animate::clone() const {
+    return create(animation_->clone());
+}
 
 Animate* Animate::reverse() const {
     std::vector<SpriteFrame*> frames;
-    for (auto it = animation_->getFrames().rbegin(); it != animation_->getFrames().rend(); ++it) frames.push_back(it->get());
-    Animation* reversed = Animation::createWithSpriteFrames(frames, animation_->getDelayPerUnit(), animation_->getLoops());
+    for (auto it = animation_->getFrames().rbegin(); it != animation_->getFrames().rend(); ++it)
+        frames.push_back(it->get());
+    Animation* reversed =
+        Animation::createWithSpriteFrames(frames, animation_->getDelayPerUnit(), animation_->getLoops());
     if (!reversed) return nullptr;
     reversed->setRestoreOriginalFrame(animation_->getRestoreOriginalFrame());
     return create(reversed);

@@ -23,14 +23,22 @@ Follow::~Follow() {
     if (followed_) followed_->release();
 }
 
-Follow* Follow::clone() const { return create(followed_, worldRect_); }
+Follow* Follow::clone() const {
+    return create(followed_, worldRect_);
+}
 
-Follow* Follow::reverse() const { return clone(); }
+Follow* Follow::reverse() const {
+    return clone();
+}
 
 // Done once the followed node has left the running scene.
-bool Follow::isDone() const { return !followed_->isRunning(); }
+bool Follow::isDone() const {
+    return !followed_->isRunning();
+}
 
-void Follow::stop() { Action::stop(); }
+void Follow::stop() {
+    Action::stop();
+}
 
 void Follow::step(float) {
     if (!target_) return;

@@ -35,7 +35,9 @@ protected:
     void frames(int n, float dt = DT) {
         for (int i = 0; i < n; ++i) frame(dt);
     }
-    std::size_t running(const Node* n) const { return director->getActionManager()->getNumberOfRunningActionsInTarget(n); }
+    std::size_t running(const Node* n) const {
+        return director->getActionManager()->getNumberOfRunningActionsInTarget(n);
+    }
 
     Director* director = nullptr;
     Scene* scene = nullptr;

@@ -18,13 +18,16 @@ protected:
         ActionFixture::SetUp();
         // Four one-pixel frames cut from one 4 × 1 texture; frame 0 is the sprite's own.
         texture = Texture2D::createWithPixels(std::vector<uint8_t>(4 * 4, 255), 4, 1);
-        for (int i = 0; i < 4; ++i) frames.push_back(SpriteFrame::create(texture.get(), Rect(float(i), 0, 1, 1), false, Vec2(), Size(1, 1)));
+        for (int i = 0; i < 4; ++i)
+            frames.push_back(
+                SpriteFrame::create(texture.get(), Rect(float(i), 0, 1, 1), false, Vec2(), Size(1, 1)));
         sprite = Sprite::createWithSpriteFrame(frames[0].get());
         scene->addChild(sprite);
     }
 
     Animation* animation(unsigned loops, bool restore) {
-        Animation* a = Animation::createWithSpriteFrames({frames[1].get(), frames[2].get(), frames[3].get()}, 0.1f, loops);
+        Animation* a = Animation::createWithSpriteFrames({frames[1].get(), frames[2].get(), frames[3].get()},
+                                                         0.1f, loops);
         a->setRestoreOriginalFrame(restore);
         return a;
     }

@@ -99,9 +99,10 @@ TEST_F(ManagerTest, RemovalFromInsideARunningAction) {
         scene->addChild(n);
         int after = 0;
         n->runAction(RotateBy::create(1.f, 90.f));
-        n->runAction(tagged(Sequence::create(MoveBy::create(0.1f, Vec2(10, 0)), CallFuncN::create(c.act),
-                                             CallFunc::create([&] { ++after; }), MoveBy::create(0.1f, Vec2(10, 0))),
-                            5));
+        n->runAction(
+            tagged(Sequence::create(MoveBy::create(0.1f, Vec2(10, 0)), CallFuncN::create(c.act),
+                                    CallFunc::create([&] { ++after; }), MoveBy::create(0.1f, Vec2(10, 0))),
+                   5));
         frames(20);
         EXPECT_EQ(after, 0) << c.name << ": members after the call must not run";
         if (c.nodeStaysInScene) {
@@ -134,7 +135,10 @@ TEST_F(ManagerTest, TargetsStepInTheOrderOfTheirFirstAction) {
     Node* b = Node::create();
     scene->addChild(a);
     scene->addChild(b);
-    auto mark = [&](char c) { return RepeatForever::create(Sequence::create(CallFunc::create([&order, c] { order += c; }), DelayTime::create(DT))); };
+    auto mark = [&](char c) {
+        return RepeatForever::create(
+            Sequence::create(CallFunc::create([&order, c] { order += c; }), DelayTime::create(DT)));
+    };
     b->runAction(mark('b'));
     a->runAction(mark('a'));
     b->runAction(mark('B'));

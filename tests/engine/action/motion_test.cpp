@@ -32,8 +32,9 @@ TEST_F(MotionTest, ReverseOfMoveByAndSequenceUndoesIt) {
 
 TEST_F(MotionTest, AbsoluteActionsHaveNoReverse) {
     RefPtr<FiniteTimeAction> absolutes[] = {
-        MoveTo::create(1.f, Vec2(1, 1)), JumpTo::create(1.f, Vec2(1, 1), 5.f, 1), RotateTo::create(1.f, 30.f),
-        ScaleTo::create(1.f, 2.f),       FadeTo::create(1.f, 10),                 TintTo::create(1.f, 1, 2, 3),
+        MoveTo::create(1.f, Vec2(1, 1)), JumpTo::create(1.f, Vec2(1, 1), 5.f, 1),
+        RotateTo::create(1.f, 30.f),     ScaleTo::create(1.f, 2.f),
+        FadeTo::create(1.f, 10),         TintTo::create(1.f, 1, 2, 3),
     };
     for (auto& a : absolutes) EXPECT_EQ(a->reverse(), nullptr);
     RefPtr<Sequence> seq = Sequence::create(MoveBy::create(1.f, Vec2(1, 0)), MoveTo::create(1.f, Vec2(0, 0)));
@@ -57,15 +58,25 @@ TEST_F(MotionTest, PropertyActionsHalfWayAndAtTheEnd) {
     auto rotation = [](Node* n) { return n->getRotation(); };
     auto opacity = [](Node* n) { return float(n->getOpacity()); };
     const Case cases[] = {
-        {"rotate to, the short way up", [](Node* n) { n->setRotation(350.f); }, [] { return RotateTo::create(1.f, 10.f); }, rotation, 360.f, 370.f},
-        {"rotate to, the short way down", [](Node* n) { n->setRotation(10.f); }, [] { return RotateTo::create(1.f, 350.f); }, rotation, 0.f, -10.f},
-        {"rotate to, from over a turn", [](Node* n) { n->setRotation(730.f); }, [] { return RotateTo::create(1.f, 90.f); }, rotation, 50.f, 90.f},
-        {"scale to", [](Node* n) { n->setScale(1.f); }, [] { return ScaleTo::create(1.f, 3.f); }, [](Node* n) { return n->getScaleY(); }, 2.f, 3.f},
-        {"scale by", [](Node* n) { n->setScale(2.f); }, [] { return ScaleBy::create(1.f, 3.f); }, [](Node* n) { return n->getScaleX(); }, 4.f, 6.f},
-        {"fade out", [](Node* n) { n->setOpacity(255); }, [] { return FadeOut::create(1.f); }, opacity, 128.f, 0.f},
-        {"fade in", [](Node* n) { n->setOpacity(0); }, [] { return FadeIn::create(1.f); }, opacity, 128.f, 255.f},
-        {"fade to", [](Node* n) { n->setOpacity(100); }, [] { return FadeTo::create(1.f, 200); }, opacity, 150.f, 200.f},
-        {"tint to", [](Node* n) { n->setColor(Color3B::WHITE); }, [] { return TintTo::create(1.f, 55, 0, 255); }, [](Node* n) { return float(n->getColor().r); }, 155.f, 55.f},
+        {"rotate to, the short way up", [](Node* n) { n->setRotation(350.f); },
+         [] { return RotateTo::create(1.f, 10.f); }, rotation, 360.f, 370.f},
+        {"rotate to, the short way down", [](Node* n) { n->setRotation(10.f); },
+         [] { return RotateTo::create(1.f, 350.f); }, rotation, 0.f, -10.f},
+        {"rotate to, from over a turn", [](Node* n) { n->setRotation(730.f); },
+         [] { return RotateTo::create(1.f, 90.f); }, rotation, 50.f, 90.f},
+        {"scale to", [](Node* n) { n->setScale(1.f); }, [] { return ScaleTo::create(1.f, 3.f); },
+         [](Node* n) { return n->getScaleY(); }, 2.f, 3.f},
+        {"scale by", [](Node* n) { n->setScale(2.f); }, [] { return ScaleBy::create(1.f, 3.f); },
+         [](Node* n) { return n->getScaleX(); }, 4.f, 6.f},
+        {"fade out", [](Node* n) { n->setOpacity(255); }, [] { return FadeOut::create(1.f); }, opacity, 128.f,
+         0.f},
+        {"fade in", [](Node* n) { n->setOpacity(0); }, [] { return FadeIn::create(1.f); }, opacity, 128.f,
+         255.f},
+        {"fade to", [](Node* n) { n->setOpacity(100); }, [] { return FadeTo::create(1.f, 200); }, opacity,
+         150.f, 200.f},
+        {"tint to", [](Node* n) { n->setColor(Color3B::WHITE); },
+         [] { return TintTo::create(1.f, 55, 0, 255); }, [](Node* n) { return float(n->getColor().r); },
+         155.f, 55.f},
     };
     for (const Case& c : cases) {
         Node* n = Node::create();
@@ -113,12 +124,18 @@ TEST_F(MotionTest, EaseCurves) {
         {"in 2", [](ActionInterval* a) -> ActionInterval* { return EaseIn::create(a, 2.f); }, 0.5f, 0.25f},
         {"in 3", [](ActionInterval* a) -> ActionInterval* { return EaseIn::create(a, 3.f); }, 0.5f, 0.125f},
         {"out 2", [](ActionInterval* a) -> ActionInterval* { return EaseOut::create(a, 2.f); }, 0.25f, 0.5f},
-        {"in-out 2, first half", [](ActionInterval* a) -> ActionInterval* { return EaseInOut::create(a, 2.f); }, 0.25f, 0.125f},
-        {"in-out 2, middle", [](ActionInterval* a) -> ActionInterval* { return EaseInOut::create(a, 2.f); }, 0.5f, 0.5f},
-        {"in-out 2, second half", [](ActionInterval* a) -> ActionInterval* { return EaseInOut::create(a, 2.f); }, 0.75f, 0.875f},
-        {"back out, start", [](ActionInterval* a) -> ActionInterval* { return EaseBackOut::create(a); }, 0.f, 0.f},
-        {"back out, end", [](ActionInterval* a) -> ActionInterval* { return EaseBackOut::create(a); }, 1.f, 1.f},
-        {"back in, end", [](ActionInterval* a) -> ActionInterval* { return EaseBackIn::create(a); }, 1.f, 1.f},
+        {"in-out 2, first half",
+         [](ActionInterval* a) -> ActionInterval* { return EaseInOut::create(a, 2.f); }, 0.25f, 0.125f},
+        {"in-out 2, middle", [](ActionInterval* a) -> ActionInterval* { return EaseInOut::create(a, 2.f); },
+         0.5f, 0.5f},
+        {"in-out 2, second half",
+         [](ActionInterval* a) -> ActionInterval* { return EaseInOut::create(a, 2.f); }, 0.75f, 0.875f},
+        {"back out, start", [](ActionInterval* a) -> ActionInterval* { return EaseBackOut::create(a); }, 0.f,
+         0.f},
+        {"back out, end", [](ActionInterval* a) -> ActionInterval* { return EaseBackOut::create(a); }, 1.f,
+         1.f},
+        {"back in, end", [](ActionInterval* a) -> ActionInterval* { return EaseBackIn::create(a); }, 1.f,
+         1.f},
     };
     for (const Case& c : cases) {
         float seen = -1.f;
@@ -169,10 +186,10 @@ TEST_F(MotionTest, FollowKeepsTheCameraCentredWithinTheWorld) {
         Vec2 camera, expectedLayer;
     };
     const Case cases[] = {
-        {Rect(), Vec2(500, 300), Vec2(-340, -60)},                 // unbounded
-        {Rect(0, 0, 1000, 480), Vec2(100, 240), Vec2(0, 0)},       // near the left edge
-        {Rect(0, 0, 1000, 480), Vec2(500, 240), Vec2(-340, 0)},    // free
-        {Rect(0, 0, 1000, 480), Vec2(950, 240), Vec2(-680, 0)},    // near the right edge
+        {Rect(), Vec2(500, 300), Vec2(-340, -60)},               // unbounded
+        {Rect(0, 0, 1000, 480), Vec2(100, 240), Vec2(0, 0)},     // near the left edge
+        {Rect(0, 0, 1000, 480), Vec2(500, 240), Vec2(-340, 0)},  // free
+        {Rect(0, 0, 1000, 480), Vec2(950, 240), Vec2(-680, 0)},  // near the right edge
         {Rect(0, 0, 1000, 1000), Vec2(500, 900), Vec2(-340, -520)},
         {Rect(0, 0, 1000, 300), Vec2(500, 100), Vec2(-340, 7)},    // short world: y untouched
         {Rect(200, 0, 1000, 480), Vec2(100, 240), Vec2(-200, 0)},  // world not at the origin

@@ -13,10 +13,11 @@ using TimingTest = ActionFixture;
 
 TEST_F(TimingTest, SequenceLandsMoveAndCallOnExpectedFrames) {
     int frameNo = 0, moveLanded = -1, called = -1, calls = 0;
-    node->runAction(Sequence::create(MoveBy::create(0.5f, Vec2(60, 0)), DelayTime::create(0.25f), CallFunc::create([&] {
-                                         ++calls;
-                                         called = frameNo;
-                                     })));
+    node->runAction(
+        Sequence::create(MoveBy::create(0.5f, Vec2(60, 0)), DelayTime::create(0.25f), CallFunc::create([&] {
+                             ++calls;
+                             called = frameNo;
+                         })));
     for (frameNo = 0; frameNo <= 50; ++frameNo) {
         frame();
         if (moveLanded < 0 && node->getPositionX() == 60.f) moveLanded = frameNo;
@@ -36,17 +37,18 @@ TEST_F(TimingTest, SequenceLandsMoveAndCallOnExpectedFrames) {
 // Steps that jump over instant members must still run each of them exactly once, in order.
 TEST_F(TimingTest, LongStepsRunSkippedInstantMembersOnce) {
     const std::vector<std::vector<float>> cases = {
-        {DT, 2.f},          // one step past the end
-        {DT, 0.6f, 0.6f},   // each step crosses one call
-        {DT, 0.5f, 0.5f},   // steps land exactly on the calls
+        {DT, 2.f},         // one step past the end
+        {DT, 0.6f, 0.6f},  // each step crosses one call
+        {DT, 0.5f, 0.5f},  // steps land exactly on the calls
         {DT, 0.f, 0.f, 1.f},
     };
     for (const auto& steps : cases) {
         Node* n = Node::create();
         scene->addChild(n);
         std::vector<char> log;
-        n->runAction(Sequence::create(MoveBy::create(0.5f, Vec2(10, 0)), CallFunc::create([&] { log.push_back('a'); }),
-                                      MoveBy::create(0.5f, Vec2(10, 0)), CallFunc::create([&] { log.push_back('b'); })));
+        n->runAction(Sequence::create(
+            MoveBy::create(0.5f, Vec2(10, 0)), CallFunc::create([&] { log.push_back('a'); }),
+            MoveBy::create(0.5f, Vec2(10, 0)), CallFunc::create([&] { log.push_back('b'); })));
         for (float dt : steps) frame(dt);
         EXPECT_EQ(std::string(log.begin(), log.end()), "ab") << "steps: " << steps.size();
         EXPECT_EQ(n->getPosition(), Vec2(20, 0));
@@ -80,8 +82,9 @@ private:
 TEST_F(TimingTest, InstantMembersThatAreAlwaysDoneStillActInASequence) {
     std::vector<int> log;
     int frameNo = 0;
-    node->runAction(Sequence::create(Cue::create(&log, &frameNo), DelayTime::create(0.4f), Cue::create(&log, &frameNo),
-                                     DelayTime::create(0.2f), Cue::create(&log, &frameNo)));
+    node->runAction(Sequence::create(Cue::create(&log, &frameNo), DelayTime::create(0.4f),
+                                     Cue::create(&log, &frameNo), DelayTime::create(0.2f),
+                                     Cue::create(&log, &frameNo)));
     for (frameNo = 0; frameNo < 60; ++frameNo) frame();
     EXPECT_EQ(log, (std::vector<int>{0, 24, 36}));
 
@@ -124,8 +127,9 @@ TEST_F(TimingTest, SpawnLastsAsLongAsItsLongestMember) {
 TEST_F(TimingTest, RepeatEndsEachLoopOnTime) {
     std::vector<int> ends;
     int frameNo = 0;
-    node->runAction(Repeat::create(
-        Sequence::create(MoveBy::create(0.25f, Vec2(10, 0)), CallFunc::create([&] { ends.push_back(frameNo); })), 4));
+    node->runAction(Repeat::create(Sequence::create(MoveBy::create(0.25f, Vec2(10, 0)),
+                                                    CallFunc::create([&] { ends.push_back(frameNo); })),
+                                   4));
     for (frameNo = 0; frameNo <= 70; ++frameNo) frame();
     EXPECT_EQ(ends, (std::vector<int>{15, 30, 45, 60}));
     EXPECT_FLOAT_EQ(node->getPositionX(), 40.f);
