@@ -68,7 +68,8 @@ void Node::unscheduleAllCallbacks() {
 
 Action* Node::runAction(Action* action) {
     if (!action) return nullptr;
-    actions()->addAction(action, this, !running_);
+    // The scheduler holds the node's pause state (pause() while running counts too).
+    actions()->addAction(action, this, !running_ || scheduler()->isTargetPaused(this));
     return action;
 }
 

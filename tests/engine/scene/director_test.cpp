@@ -72,10 +72,10 @@ TEST_F(DirectorTest, FadeRunsExitAndEntryHooksAcrossItsDuration) {
 TEST_F(DirectorTest, ReplacingDuringAFadeCompletesItFirst) {
     RunningA a(director(), hooks);
     auto* b = RecScene::create("B", &a.log);
-    auto* c = RecScene::create("C", &a.log);
     director()->replaceScene(TransitionFade::create(1.f, b));
     step(10);
     a.log.clear();
+    auto* c = RecScene::create("C", &a.log);
     director()->replaceScene(c);
     step();
     EXPECT_EQ(director()->getRunningScene(), c);
