@@ -7,13 +7,13 @@
 
 #include "engine/core/Types.h"
 #include "engine/core/Value.h"
-#include "engine/tilemap/TileMap.h"
+#include "engine/tilemap/TmxMap.h"
 
 namespace morvek {
 
 // The engine's map node and object group as the stage sees them.
-using TiledMap = engine::TileMap;
-using TiledObjectGroup = engine::TileObjectGroup;
+using TiledMap = engine::TmxMap;
+using TiledObjectGroup = engine::TmxObjectGroup;
 
 class TiledMapLoader {
 public:
