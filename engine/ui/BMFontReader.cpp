@@ -11,8 +11,8 @@ namespace {
 
 // Bounds that no real font reaches; anything beyond them is a corrupt file, and keeping numbers
 // this small means glyph arithmetic (x + width, pen + advance) can never overflow an int.
-constexpr int MAX_COORDINATE = 1 << 16;   // texture coordinates and sizes, pixels
-constexpr int MAX_OFFSET = 1 << 15;       // offsets, advances and kerning amounts, pixels
+constexpr int MAX_COORDINATE = 1 << 16;  // texture coordinates and sizes, pixels
+constexpr int MAX_OFFSET = 1 << 15;      // offsets, advances and kerning amounts, pixels
 constexpr int MAX_PAGES = 256;
 constexpr long long MAX_CODEPOINT = 0x10FFFF;
 
@@ -173,8 +173,8 @@ std::optional<BMFontData> parseBMFont(std::string_view text, const std::string& 
             std::string file;
             if (!p.getInt("id", 0, MAX_PAGES - 1, id) || !p.getText("file", file)) return malformed();
             if (file.empty() || file[0] == '/' || hasParentComponent(file)) {
-                ENGINE_ERROR("%s:%d: page file '%s' must be a name inside the font's folder", fileForLog.c_str(),
-                             lineNo, file.c_str());
+                ENGINE_ERROR("%s:%d: page file '%s' must be a name inside the font's folder",
+                             fileForLog.c_str(), lineNo, file.c_str());
                 return std::nullopt;
             }
             if (std::size_t(id) >= data.pages.size()) data.pages.resize(std::size_t(id) + 1);
@@ -196,7 +196,8 @@ std::optional<BMFontData> parseBMFont(std::string_view text, const std::string& 
             pendingLines.push_back(lineNo);
         } else if (tag == "kerning") {
             int first = 0, second = 0, amount = 0;
-            if (!p.getInt("first", 0, MAX_CODEPOINT, first) || !p.getInt("second", 0, MAX_CODEPOINT, second) ||
+            if (!p.getInt("first", 0, MAX_CODEPOINT, first) ||
+                !p.getInt("second", 0, MAX_CODEPOINT, second) ||
                 !p.getInt("amount", -MAX_OFFSET, MAX_OFFSET, amount))
                 return malformed();
             data.kernings[BMFontData::kerningKey(char32_t(first), char32_t(second))] = amount;
@@ -218,7 +219,8 @@ std::optional<BMFontData> parseBMFont(std::string_view text, const std::string& 
     char32_t firstDroppedId = 0;
     for (std::size_t i = 0; i < pending.size(); ++i) {
         const BMFontGlyph& g = pending[i];
-        const bool pageOk = std::size_t(g.page) < data.pages.size() && !data.pages[std::size_t(g.page)].empty();
+        const bool pageOk =
+            std::size_t(g.page) < data.pages.size() && !data.pages[std::size_t(g.page)].empty();
         const bool inside = g.x + g.width <= data.scaleW && g.y + g.height <= data.scaleH;
         if (!pageOk || !inside) {
             if (dropped++ == 0) {

@@ -34,8 +34,8 @@ struct BMFontGlyph {
 struct BMFontData {
     int lineHeight = 0;
     int base = 0;
-    int scaleW = 0;  // page width in pixels
-    int scaleH = 0;  // page height in pixels
+    int scaleW = 0;                  // page width in pixels
+    int scaleH = 0;                  // page height in pixels
     std::vector<std::string> pages;  // indexed by page id; folder of the .fnt + file name
     std::unordered_map<char32_t, BMFontGlyph> glyphs;
     std::unordered_map<uint64_t, int> kernings;  // key: first << 32 | second

@@ -6,7 +6,9 @@
 
 namespace engine {
 
-Label::Label() { anchor_ = Vec2(0.5f, 0.5f); }
+Label::Label() {
+    anchor_ = Vec2(0.5f, 0.5f);
+}
 Label::~Label() = default;
 
 void Label::setString(const std::string& text) {
@@ -22,8 +24,12 @@ void Label::setAlignment(TextHAlignment h, TextVAlignment v) {
     relayout();
 }
 
-void Label::setHorizontalAlignment(TextHAlignment h) { setAlignment(h, vAlign_); }
-void Label::setVerticalAlignment(TextVAlignment v) { setAlignment(hAlign_, v); }
+void Label::setHorizontalAlignment(TextHAlignment h) {
+    setAlignment(h, vAlign_);
+}
+void Label::setVerticalAlignment(TextVAlignment v) {
+    setAlignment(hAlign_, v);
+}
 
 void Label::setDimensions(float width, float height) {
     const Size d(width > 0.f ? width : 0.f, height > 0.f ? height : 0.f);
@@ -79,8 +85,10 @@ void Label::draw(Renderer& renderer, const AffineTransform& nodeToWorld, uint8_t
     for (std::size_t page = 0; page < pages_.size(); ++page) {
         scratch_.clear();
         for (const Quad& q : quads_)
-            if (std::size_t(q.page) == page) appendQuad(scratch_, nodeToWorld, q.rect, q.uvMin, q.uvMax, color);
-        if (!scratch_.empty()) renderer.drawTriangles(pages_[page].get(), scratch_.data(), int(scratch_.size()));
+            if (std::size_t(q.page) == page)
+                appendQuad(scratch_, nodeToWorld, q.rect, q.uvMin, q.uvMax, color);
+        if (!scratch_.empty())
+            renderer.drawTriangles(pages_[page].get(), scratch_.data(), int(scratch_.size()));
     }
 }
 

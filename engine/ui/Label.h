@@ -43,10 +43,11 @@ public:
     // `maxLineWidth` in points (0: no wrapping); when set, lines wrap at spaces (or inside a word
     // longer than the width) and the content width is that width.
     static Label* createWithBMFont(const std::string& fontFile, const std::string& text,
-                                   TextHAlignment hAlignment = TextHAlignment::Left, float maxLineWidth = 0.f);
+                                   TextHAlignment hAlignment = TextHAlignment::Left,
+                                   float maxLineWidth = 0.f);
 
-    bool initWithTTF(const std::string& text, const std::string& fontFile, float fontSize, const Size& dimensions,
-                     TextHAlignment hAlignment, TextVAlignment vAlignment);
+    bool initWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
+                     const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment);
     bool initWithBMFont(const std::string& fontFile, const std::string& text, TextHAlignment hAlignment,
                         float maxLineWidth);
 

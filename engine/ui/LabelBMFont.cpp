@@ -93,8 +93,8 @@ void wrap(const BMFontData& font, std::u32string_view para, int maxPx, std::vect
 
 }  // namespace
 
-Label* Label::createWithBMFont(const std::string& fontFile, const std::string& text, TextHAlignment hAlignment,
-                               float maxLineWidth) {
+Label* Label::createWithBMFont(const std::string& fontFile, const std::string& text,
+                               TextHAlignment hAlignment, float maxLineWidth) {
     return makeRef<Label>(
         [&](Label* l) { return l->initWithBMFont(fontFile, text, hAlignment, maxLineWidth); });
 }
@@ -145,8 +145,8 @@ void Label::layoutBMFont() {
     std::size_t start = 0;
     while (true) {
         const std::size_t nl = text.find(U'\n', start);
-        const std::u32string_view para =
-            std::u32string_view(text).substr(start, nl == std::u32string::npos ? std::u32string::npos : nl - start);
+        const std::u32string_view para = std::u32string_view(text).substr(
+            start, nl == std::u32string::npos ? std::u32string::npos : nl - start);
         wrap(font, para, maxPx, lines);
         if (nl == std::u32string::npos) break;
         start = nl + 1;
@@ -157,7 +157,8 @@ void Label::layoutBMFont() {
     for (const Line& l : lines) widestPx = std::max(widestPx, l.widthPx);
     const float textWidth = float(widestPx) / csf;
     const float textHeight = float(numLines_) * lineHeight_;
-    const Size box(boxWidth > 0.f ? boxWidth : textWidth, dimensions_.height > 0.f ? dimensions_.height : textHeight);
+    const Size box(boxWidth > 0.f ? boxWidth : textWidth,
+                   dimensions_.height > 0.f ? dimensions_.height : textHeight);
     setContentSize(box);
 
     float top = box.height;
@@ -186,7 +187,8 @@ void Label::layoutBMFont() {
                 q.page = g->page;
                 const float left = x + float(pen + g->xoffset) / csf;
                 const float glyphTop = lineTop - float(g->yoffset) / csf;
-                q.rect = Rect(left, glyphTop - float(g->height) / csf, float(g->width) / csf, float(g->height) / csf);
+                q.rect = Rect(left, glyphTop - float(g->height) / csf, float(g->width) / csf,
+                              float(g->height) / csf);
                 q.uvMin = Vec2(float(g->x) / tw, float(g->y) / th);
                 q.uvMax = Vec2(float(g->x + g->width) / tw, float(g->y + g->height) / th);
                 quads_.push_back(q);

@@ -89,7 +89,8 @@ std::vector<std::string> breakLines(TTF_Font* font, const std::string& text, int
     std::size_t start = 0;
     while (true) {
         const std::size_t nl = all.find(U'\n', start);
-        std::u32string para = all.substr(start, nl == std::u32string::npos ? std::u32string::npos : nl - start);
+        std::u32string para =
+            all.substr(start, nl == std::u32string::npos ? std::u32string::npos : nl - start);
         if (maxPx <= 0) {
             lines.push_back(encodeUtf8(para));
         } else {
@@ -100,7 +101,8 @@ std::vector<std::string> breakLines(TTF_Font* font, const std::string& text, int
                     break;
                 }
                 std::size_t fit = 1;
-                while (fit < rest.size() && textWidth(font, encodeUtf8(rest.substr(0, fit + 1))) <= maxPx) ++fit;
+                while (fit < rest.size() && textWidth(font, encodeUtf8(rest.substr(0, fit + 1))) <= maxPx)
+                    ++fit;
                 std::size_t cut = fit;
                 const std::size_t space = rest.substr(0, fit + 1).find_last_of(U' ');
                 if (space != std::u32string_view::npos && space > 0) cut = space;
@@ -118,7 +120,8 @@ std::vector<std::string> breakLines(TTF_Font* font, const std::string& text, int
 
 // Renders one line white-on-transparent and copies its coverage into `rgba` (w × h, rows top
 // down) at (x, y) pixels, clipped; overlapping lines keep the stronger coverage.
-void blitLine(TTF_Font* font, const std::string& line, std::vector<uint8_t>& rgba, int w, int h, int x, int y) {
+void blitLine(TTF_Font* font, const std::string& line, std::vector<uint8_t>& rgba, int w, int h, int x,
+              int y) {
     if (line.empty()) return;
     SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{255, 255, 255, 255});
     if (!rendered) return;
@@ -165,7 +168,8 @@ bool Label::initWithTTF(const std::string& text, const std::string& fontFile, fl
         return false;
     }
     // Opening the font here (not lazily) makes an unusable file fail the factory.
-    if (!TrueTypeCache::instance().get(full, std::max(1, int(std::lround(fontSize * contentScale()))))) return false;
+    if (!TrueTypeCache::instance().get(full, std::max(1, int(std::lround(fontSize * contentScale())))))
+        return false;
     kind_ = Kind::TrueType;
     fontFile_ = fontFile;
     fontPath_ = full;
@@ -189,7 +193,8 @@ void Label::layoutTTF() {
     const int boxW = dimensions_.width > 0.f ? int(std::lround(dimensions_.width * csf)) : 0;
     const int boxH = dimensions_.height > 0.f ? int(std::lround(dimensions_.height * csf)) : 0;
     const std::string clean = sanitizeUtf8(text_);
-    const std::vector<std::string> lines = clean.empty() ? std::vector<std::string>{} : breakLines(font, clean, boxW);
+    const std::vector<std::string> lines =
+        clean.empty() ? std::vector<std::string>{} : breakLines(font, clean, boxW);
     numLines_ = int(lines.size());
 
     std::vector<int> widths;

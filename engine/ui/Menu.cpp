@@ -12,20 +12,27 @@ Menu::Menu() = default;
 Menu::~Menu() {
     if (selectedItem_) selectedItem_->release();
     if (listener_) {
-        if (listener_->isRegistered()) Director::getInstance()->getEventDispatcher()->removeEventListener(listener_);
+        if (listener_->isRegistered())
+            Director::getInstance()->getEventDispatcher()->removeEventListener(listener_);
         listener_->release();
     }
 }
 
-Menu* Menu::create() { return createWithArray({}); }
+Menu* Menu::create() {
+    return createWithArray({});
+}
 
-Menu* Menu::create(std::initializer_list<MenuItem*> items) { return createWithArray(std::vector<MenuItem*>(items)); }
+Menu* Menu::create(std::initializer_list<MenuItem*> items) {
+    return createWithArray(std::vector<MenuItem*>(items));
+}
 
 Menu* Menu::createWithArray(const std::vector<MenuItem*>& items) {
     return makeRef<Menu>([&](Menu* m) { return m->initWithArray(items); });
 }
 
-bool Menu::init() { return initWithArray({}); }
+bool Menu::init() {
+    return initWithArray({});
+}
 
 bool Menu::initWithArray(const std::vector<MenuItem*>& items) {
     if (!Layer::init()) return false;
@@ -40,7 +47,8 @@ bool Menu::initWithArray(const std::vector<MenuItem*>& items) {
 void Menu::alignItemsHorizontallyWithPadding(float padding) {
     float width = -padding;
     for (Node* child : getChildren())
-        if (dynamic_cast<MenuItem*>(child)) width += child->getContentSize().width * child->getScaleX() + padding;
+        if (dynamic_cast<MenuItem*>(child))
+            width += child->getContentSize().width * child->getScaleX() + padding;
     float x = -width * 0.5f;
     for (Node* child : getChildren()) {
         if (!dynamic_cast<MenuItem*>(child)) continue;
@@ -53,7 +61,8 @@ void Menu::alignItemsHorizontallyWithPadding(float padding) {
 void Menu::alignItemsVerticallyWithPadding(float padding) {
     float height = -padding;
     for (Node* child : getChildren())
-        if (dynamic_cast<MenuItem*>(child)) height += child->getContentSize().height * child->getScaleY() + padding;
+        if (dynamic_cast<MenuItem*>(child))
+            height += child->getContentSize().height * child->getScaleY() + padding;
     float y = height * 0.5f;
     for (Node* child : getChildren()) {
         if (!dynamic_cast<MenuItem*>(child)) continue;
@@ -102,7 +111,8 @@ MenuItem* Menu::itemForTouch(const Vec2& worldPoint) const {
     const std::vector<Node*>& children = getChildren();
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         auto* item = dynamic_cast<MenuItem*>(*it);
-        if (item && item->isVisible() && item->isEnabled() && item->containsWorldPoint(worldPoint)) return item;
+        if (item && item->isVisible() && item->isEnabled() && item->containsWorldPoint(worldPoint))
+            return item;
     }
     return nullptr;
 }
@@ -134,9 +144,13 @@ void Menu::onTouchMoved(Touch* touch, Event*) {
     }
 }
 
-void Menu::onTouchEnded(Touch* touch, Event*) { releaseSelection(true, touch->getLocation()); }
+void Menu::onTouchEnded(Touch* touch, Event*) {
+    releaseSelection(true, touch->getLocation());
+}
 
-void Menu::onTouchCancelled(Touch*, Event*) { releaseSelection(false, Vec2()); }
+void Menu::onTouchCancelled(Touch*, Event*) {
+    releaseSelection(false, Vec2());
+}
 
 void Menu::releaseSelection(bool activate, const Vec2& worldPoint) {
     tracking_ = false;
@@ -145,8 +159,8 @@ void Menu::releaseSelection(bool activate, const Vec2& worldPoint) {
     // The item's callback may remove the menu and the item; both stay alive until it returns.
     RefPtr<Menu> keep(this);
     item->unselected();
-    if (activate && item->getParent() == this && canReceiveTouches() && item->isVisible() && item->isEnabled() &&
-        item->containsWorldPoint(worldPoint))
+    if (activate && item->getParent() == this && canReceiveTouches() && item->isVisible() &&
+        item->isEnabled() && item->containsWorldPoint(worldPoint))
         item->activate();
     item->release();
 }

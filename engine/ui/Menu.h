@@ -74,7 +74,7 @@ protected:
 
     bool enabled_ = true;
     bool tracking_ = false;
-    MenuItem* selectedItem_ = nullptr;  // retained while tracked
+    MenuItem* selectedItem_ = nullptr;                // retained while tracked
     EventListenerTouchOneByOne* listener_ = nullptr;  // retained
 };
 

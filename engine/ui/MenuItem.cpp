@@ -7,10 +7,14 @@ namespace engine {
 
 // ---- MenuItem -------------------------------------------------------------------------------
 
-MenuItem::MenuItem() { anchor_ = Vec2(0.5f, 0.5f); }
+MenuItem::MenuItem() {
+    anchor_ = Vec2(0.5f, 0.5f);
+}
 MenuItem::~MenuItem() = default;
 
-MenuItem* MenuItem::create() { return create(Callback()); }
+MenuItem* MenuItem::create() {
+    return create(Callback());
+}
 
 MenuItem* MenuItem::create(Callback callback) {
     return makeRef<MenuItem>([&](MenuItem* m) { return m->initWithCallback(std::move(callback)); });
@@ -30,9 +34,15 @@ void MenuItem::activate() {
     callback(this);
 }
 
-void MenuItem::selected() { selected_ = true; }
-void MenuItem::unselected() { selected_ = false; }
-void MenuItem::setEnabled(bool enabled) { enabled_ = enabled; }
+void MenuItem::selected() {
+    selected_ = true;
+}
+void MenuItem::unselected() {
+    selected_ = false;
+}
+void MenuItem::setEnabled(bool enabled) {
+    enabled_ = enabled;
+}
 
 Rect MenuItem::rect() const {
     return Rect(position_.x - contentSize_.width * anchor_.x, position_.y - contentSize_.height * anchor_.y,
@@ -92,8 +102,12 @@ void MenuItemSprite::setNormalImage(Node* image) {
     if (image) setContentSize(image->getContentSize());
 }
 
-void MenuItemSprite::setSelectedImage(Node* image) { replaceImage(selectedImage_, image, 0); }
-void MenuItemSprite::setDisabledImage(Node* image) { replaceImage(disabledImage_, image, 0); }
+void MenuItemSprite::setSelectedImage(Node* image) {
+    replaceImage(selectedImage_, image, 0);
+}
+void MenuItemSprite::setDisabledImage(Node* image) {
+    replaceImage(disabledImage_, image, 0);
+}
 
 void MenuItemSprite::selected() {
     MenuItem::selected();

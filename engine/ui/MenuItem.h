@@ -86,7 +86,7 @@ protected:
     void replaceImage(Node*& slot, Node* image, int z);
     void updateImagesVisibility();
 
-    Node* normalImage_ = nullptr;    // children (owned by the child list)
+    Node* normalImage_ = nullptr;  // children (owned by the child list)
     Node* selectedImage_ = nullptr;
     Node* disabledImage_ = nullptr;
 };
@@ -125,7 +125,7 @@ protected:
 
     std::vector<MenuItem*> subItems_;  // retained
     unsigned selectedIndex_ = 0;
-    MenuItem* shown_ = nullptr;         // the sub-item currently added as a child
+    MenuItem* shown_ = nullptr;  // the sub-item currently added as a child
 };
 
 }  // namespace engine

@@ -9,12 +9,14 @@ MenuItemToggle::~MenuItemToggle() {
     for (MenuItem* item : subItems_) item->release();
 }
 
-MenuItemToggle* MenuItemToggle::createWithCallback(Callback callback, std::initializer_list<MenuItem*> items) {
+MenuItemToggle* MenuItemToggle::createWithCallback(Callback callback,
+                                                   std::initializer_list<MenuItem*> items) {
     return createWithCallback(std::move(callback), std::vector<MenuItem*>(items));
 }
 
 MenuItemToggle* MenuItemToggle::createWithCallback(Callback callback, const std::vector<MenuItem*>& items) {
-    return makeRef<MenuItemToggle>([&](MenuItemToggle* t) { return t->initWithCallback(std::move(callback), items); });
+    return makeRef<MenuItemToggle>(
+        [&](MenuItemToggle* t) { return t->initWithCallback(std::move(callback), items); });
 }
 
 bool MenuItemToggle::initWithCallback(Callback callback, const std::vector<MenuItem*>& items) {

@@ -168,27 +168,27 @@ std::optional<ParticleConfig> parseParticleConfig(const Value& root, const std::
     float rate = -1.f;
     const bool ok =
         r.integer("maxParticles", c.maxParticles) && r.number("duration", c.duration) &&
-        r.integer("emitterType", mode) && r.number("angle", c.angle) && r.number("angleVariance", c.angleVar) &&
-        r.number("particleLifespan", c.life) && r.number("particleLifespanVariance", c.lifeVar) &&
-        r.number("startParticleSize", c.startSize) && r.number("startParticleSizeVariance", c.startSizeVar) &&
-        r.number("finishParticleSize", c.endSize) && r.number("finishParticleSizeVariance", c.endSizeVar) &&
-        r.number("rotationStart", c.startSpin) && r.number("rotationStartVariance", c.startSpinVar) &&
-        r.number("rotationEnd", c.endSpin) && r.number("rotationEndVariance", c.endSpinVar) &&
-        colour(r, "startColor", c.startColor) && colour(r, "startColorVariance", c.startColorVar) &&
-        colour(r, "finishColor", c.endColor) && colour(r, "finishColorVariance", c.endColorVar) &&
-        r.number("sourcePositionx", sx) && r.number("sourcePositiony", sy) &&
-        r.number("sourcePositionVariancex", vx) && r.number("sourcePositionVariancey", vy) &&
-        r.number("gravityx", gx) && r.number("gravityy", gy) && r.number("speed", c.speed) &&
-        r.number("speedVariance", c.speedVar) && r.number("radialAcceleration", c.radialAccel) &&
-        r.number("radialAccelVariance", c.radialAccelVar) &&
+        r.integer("emitterType", mode) && r.number("angle", c.angle) &&
+        r.number("angleVariance", c.angleVar) && r.number("particleLifespan", c.life) &&
+        r.number("particleLifespanVariance", c.lifeVar) && r.number("startParticleSize", c.startSize) &&
+        r.number("startParticleSizeVariance", c.startSizeVar) && r.number("finishParticleSize", c.endSize) &&
+        r.number("finishParticleSizeVariance", c.endSizeVar) && r.number("rotationStart", c.startSpin) &&
+        r.number("rotationStartVariance", c.startSpinVar) && r.number("rotationEnd", c.endSpin) &&
+        r.number("rotationEndVariance", c.endSpinVar) && colour(r, "startColor", c.startColor) &&
+        colour(r, "startColorVariance", c.startColorVar) && colour(r, "finishColor", c.endColor) &&
+        colour(r, "finishColorVariance", c.endColorVar) && r.number("sourcePositionx", sx) &&
+        r.number("sourcePositiony", sy) && r.number("sourcePositionVariancex", vx) &&
+        r.number("sourcePositionVariancey", vy) && r.number("gravityx", gx) && r.number("gravityy", gy) &&
+        r.number("speed", c.speed) && r.number("speedVariance", c.speedVar) &&
+        r.number("radialAcceleration", c.radialAccel) && r.number("radialAccelVariance", c.radialAccelVar) &&
         r.number("tangentialAcceleration", c.tangentialAccel) &&
         r.number("tangentialAccelVariance", c.tangentialAccelVar) && r.number("maxRadius", c.maxRadius) &&
         r.number("maxRadiusVariance", c.maxRadiusVar) && r.number("minRadius", c.minRadius) &&
         r.number("minRadiusVariance", c.minRadiusVar) && r.number("rotatePerSecond", c.rotatePerSecond) &&
         r.number("rotatePerSecondVariance", c.rotatePerSecondVar) &&
-        r.integer("blendFuncSource", c.blendSource) && r.integer("blendFuncDestination", c.blendDestination) &&
-        r.number("emissionRate", rate) && r.text("textureFileName", c.textureFileName) &&
-        r.text("textureImageData", c.textureImageData);
+        r.integer("blendFuncSource", c.blendSource) &&
+        r.integer("blendFuncDestination", c.blendDestination) && r.number("emissionRate", rate) &&
+        r.text("textureFileName", c.textureFileName) && r.text("textureImageData", c.textureImageData);
     if (!ok) return std::nullopt;
     if (c.maxParticles <= 0 || c.maxParticles > MAX_PARTICLES_PER_SYSTEM) {
         r.fail("maxParticles", "is out of range");

@@ -45,7 +45,8 @@ Texture2D* textureFromEmbedded(const std::string& plistPath, const std::string& 
     if (Texture2D* cached = TextureCache::instance().getTextureForKey(key)) return cached;
     std::string bytes, error;
     DecodedImage image;
-    if (!decodeEmbeddedImage(base64, bytes, error) || !decodeImage(bytes.data(), bytes.size(), image, error)) {
+    if (!decodeEmbeddedImage(base64, bytes, error) ||
+        !decodeImage(bytes.data(), bytes.size(), image, error)) {
         why += (why.empty() ? "" : "; ") + std::string("embedded image: ") + error;
         return nullptr;
     }
@@ -83,7 +84,8 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
         std::string why;
         Texture2D* texture = nullptr;
         if (!config->textureFileName.empty()) texture = textureFromFile(full, config->textureFileName, why);
-        if (!texture && !config->textureImageData.empty()) texture = textureFromEmbedded(full, config->textureImageData, why);
+        if (!texture && !config->textureImageData.empty())
+            texture = textureFromEmbedded(full, config->textureImageData, why);
         if (!texture) {
             ENGINE_ERROR("%s: particle texture: %s", full.c_str(),
                          why.empty() ? "neither textureFileName nor textureImageData is given" : why.c_str());
@@ -98,7 +100,8 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
 bool ParticleSystem::initWithConfig(const ParticleConfig& config, Texture2D* texture) {
     if (!Node::init()) return false;
     if (config.maxParticles <= 0 || config.maxParticles > MAX_PARTICLES_PER_SYSTEM) {
-        ENGINE_ERROR("particle system: %d particles is outside 1..%d", config.maxParticles, MAX_PARTICLES_PER_SYSTEM);
+        ENGINE_ERROR("particle system: %d particles is outside 1..%d", config.maxParticles,
+                     MAX_PARTICLES_PER_SYSTEM);
         return false;
     }
     config_ = config;

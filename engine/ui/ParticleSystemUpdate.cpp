@@ -8,7 +8,9 @@
 namespace engine {
 namespace {
 
-float clamp01(float v) { return std::clamp(v, 0.f, 1.f); }
+float clamp01(float v) {
+    return std::clamp(v, 0.f, 1.f);
+}
 
 Color4F randomColour(const Color4F& base, const Color4F& var, float r, float g, float b, float a) {
     return Color4F(clamp01(base.r + var.r * r), clamp01(base.g + var.g * g), clamp01(base.b + var.b * b),
@@ -30,7 +32,8 @@ void ParticleSystem::emitParticle() {
 
     p.size = std::max(0.f, c.startSize + c.startSizeVar * random11());
     float endSize = p.size;
-    if (c.endSize != ParticleConfig::SIZE_EQUAL_TO_START) endSize = std::max(0.f, c.endSize + c.endSizeVar * random11());
+    if (c.endSize != ParticleConfig::SIZE_EQUAL_TO_START)
+        endSize = std::max(0.f, c.endSize + c.endSizeVar * random11());
 
     p.rotation = c.startSpin + c.startSpinVar * random11();
     const float endRotation = c.endSpin + c.endSpinVar * random11();
@@ -106,7 +109,8 @@ void ParticleSystem::update(float dt) {
         // A full pool must not bank emissions for later.
         if (particles_.size() >= cap) emitCounter_ = 0.f;
         elapsed_ += dt;
-        if (config_.duration != ParticleConfig::DURATION_INFINITY && config_.duration < elapsed_) stopSystem();
+        if (config_.duration != ParticleConfig::DURATION_INFINITY && config_.duration < elapsed_)
+            stopSystem();
     }
     stepParticles(dt);
     // The scheduler keeps this node alive for the rest of the call.
@@ -125,8 +129,11 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& nodeToWorld
         // Clockwise rotation in degrees, like a node's.
         const float rad = -p.rotation * DEG_TO_RAD;
         const float cs = std::cos(rad) * half, sn = std::sin(rad) * half;
-        auto corner = [&](float x, float y) { return nodeToWorld.apply(Vec2(p.pos.x + x * cs - y * sn, p.pos.y + x * sn + y * cs)); };
-        const Color4B col(uint8_t(std::lround(p.color.r * tint[0] * 255.f)), uint8_t(std::lround(p.color.g * tint[1] * 255.f)),
+        auto corner = [&](float x, float y) {
+            return nodeToWorld.apply(Vec2(p.pos.x + x * cs - y * sn, p.pos.y + x * sn + y * cs));
+        };
+        const Color4B col(uint8_t(std::lround(p.color.r * tint[0] * 255.f)),
+                          uint8_t(std::lround(p.color.g * tint[1] * 255.f)),
                           uint8_t(std::lround(p.color.b * tint[2] * 255.f)),
                           uint8_t(std::lround(p.color.a * opacity * 255.f)));
         const Vertex bl{corner(-1.f, -1.f), col, Vec2(0.f, 1.f)};

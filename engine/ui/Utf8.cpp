@@ -5,7 +5,9 @@
 namespace engine {
 namespace {
 
-bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+bool isContinuation(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
 
 }  // namespace
 
@@ -26,11 +28,17 @@ std::u32string decodeUtf8(std::string_view text) {
         char32_t cp = 0;
         char32_t minimum = 0;
         if (c >= 0xC2 && c <= 0xDF) {
-            extra = 1; cp = c & 0x1F; minimum = 0x80;
+            extra = 1;
+            cp = c & 0x1F;
+            minimum = 0x80;
         } else if (c >= 0xE0 && c <= 0xEF) {
-            extra = 2; cp = c & 0x0F; minimum = 0x800;
+            extra = 2;
+            cp = c & 0x0F;
+            minimum = 0x800;
         } else if (c >= 0xF0 && c <= 0xF4) {
-            extra = 3; cp = c & 0x07; minimum = 0x10000;
+            extra = 3;
+            cp = c & 0x07;
+            minimum = 0x10000;
         } else {
             // A stray continuation byte, an overlong two-byte lead (C0, C1) or F5..FF.
             out.push_back(REPLACEMENT_CHARACTER);
@@ -84,6 +92,8 @@ std::string encodeUtf8(std::u32string_view codepoints) {
     return out;
 }
 
-std::string sanitizeUtf8(std::string_view text) { return encodeUtf8(decodeUtf8(text)); }
+std::string sanitizeUtf8(std::string_view text) {
+    return encodeUtf8(decodeUtf8(text));
+}
 
 }  // namespace engine

@@ -1,14 +1,13 @@
-#include "engine/ui/BMFontReader.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "UiFixture.h"
+#include "engine/ui/BMFontReader.h"
 
 namespace {
 
-using uitest::UiTest;
 using ::testing::HasSubstr;
+using uitest::UiTest;
 
 using BMFontReaderTest = UiTest;
 
@@ -42,41 +41,52 @@ constexpr const char* HEADER =
 struct BadCase {
     const char* name;
     std::string text;
-    bool loads;          // a warning only: the font is still usable
-    const char* where;   // "file:line" expected in the one log line
+    bool loads;         // a warning only: the font is still usable
+    const char* where;  // "file:line" expected in the one log line
     const char* why;
 };
 
 TEST_F(BMFontReaderTest, BadLinesGiveOneLogLineAndNeverCrash) {
     const std::string good = "char id=65 x=0 y=0 width=8 height=8 xoffset=0 yoffset=0 xadvance=9 page=0\n";
     const std::vector<BadCase> cases = {
-        {"truncated char", std::string(HEADER) + good + "char id=66 x=", false, "t.fnt:5", "x is not a whole number"},
-        {"missing field", std::string(HEADER) + "char id=66 x=0 y=0 width=1\n", false, "t.fnt:4", "height is missing"},
-        {"huge number", std::string(HEADER) + "char id=66 x=99999999999999999999 y=0 width=1 height=1 xoffset=0 yoffset=0 xadvance=1\n",
+        {"truncated char", std::string(HEADER) + good + "char id=66 x=", false, "t.fnt:5",
+         "x is not a whole number"},
+        {"missing field", std::string(HEADER) + "char id=66 x=0 y=0 width=1\n", false, "t.fnt:4",
+         "height is missing"},
+        {"huge number",
+         std::string(HEADER) +
+             "char id=66 x=99999999999999999999 y=0 width=1 height=1 xoffset=0 yoffset=0 xadvance=1\n",
          false, "t.fnt:4", "x is not a whole number"},
-        {"beyond range", std::string(HEADER) + "char id=66 x=70000 y=0 width=1 height=1 xoffset=0 yoffset=0 xadvance=1\n",
+        {"beyond range",
+         std::string(HEADER) + "char id=66 x=70000 y=0 width=1 height=1 xoffset=0 yoffset=0 xadvance=1\n",
          false, "t.fnt:4", "x is out of range"},
-        {"negative size", std::string(HEADER) + "char id=66 x=0 y=0 width=-4 height=1 xoffset=0 yoffset=0 xadvance=1\n",
-         false, "t.fnt:4", "width is out of range"},
-        {"code point too big", std::string(HEADER) + "char id=1114112 x=0 y=0 width=1 height=1 xoffset=0 yoffset=0 xadvance=1\n",
+        {"negative size",
+         std::string(HEADER) + "char id=66 x=0 y=0 width=-4 height=1 xoffset=0 yoffset=0 xadvance=1\n", false,
+         "t.fnt:4", "width is out of range"},
+        {"code point too big",
+         std::string(HEADER) + "char id=1114112 x=0 y=0 width=1 height=1 xoffset=0 yoffset=0 xadvance=1\n",
          false, "t.fnt:4", "id is out of range"},
-        {"not a number", "common lineHeight=ten base=8 scaleW=32 scaleH=16\npage id=0 file=\"t.png\"\n", false, "t.fnt:1",
-         "lineHeight is not a whole number"},
-        {"zero page width", "common lineHeight=10 base=8 scaleW=0 scaleH=16\npage id=0 file=\"t.png\"\n", false, "t.fnt:1",
-         "scaleW is out of range"},
-        {"unterminated quote", "common lineHeight=10 base=8 scaleW=32 scaleH=16\npage id=0 file=\"t.png\n", false, "t.fnt:2",
-         "unterminated"},
+        {"not a number", "common lineHeight=ten base=8 scaleW=32 scaleH=16\npage id=0 file=\"t.png\"\n",
+         false, "t.fnt:1", "lineHeight is not a whole number"},
+        {"zero page width", "common lineHeight=10 base=8 scaleW=0 scaleH=16\npage id=0 file=\"t.png\"\n",
+         false, "t.fnt:1", "scaleW is out of range"},
+        {"unterminated quote", "common lineHeight=10 base=8 scaleW=32 scaleH=16\npage id=0 file=\"t.png\n",
+         false, "t.fnt:2", "unterminated"},
         {"no common line", "page id=0 file=\"t.png\"\n" + good, false, "t.fnt:", "no 'common' line"},
-        {"no page line", "common lineHeight=10 base=8 scaleW=32 scaleH=16\n" + good, false, "t.fnt:", "no 'page' line"},
-        {"page escapes the folder", "common lineHeight=10 base=8 scaleW=32 scaleH=16\npage id=0 file=\"../x.png\"\n", false,
-         "t.fnt:2", "inside the font's folder"},
+        {"no page line", "common lineHeight=10 base=8 scaleW=32 scaleH=16\n" + good, false,
+         "t.fnt:", "no 'page' line"},
+        {"page escapes the folder",
+         "common lineHeight=10 base=8 scaleW=32 scaleH=16\npage id=0 file=\"../x.png\"\n", false, "t.fnt:2",
+         "inside the font's folder"},
         {"empty file", "", false, "t.fnt:", "no 'common' line"},
         {"binary noise", std::string("\x00\xff\x01=\"\n\x7f", 7), false, "t.fnt:", "no 'common' line"},
-        {"glyph outside its page", std::string(HEADER) + good +
+        {"glyph outside its page",
+         std::string(HEADER) + good +
              "char id=66 x=30 y=0 width=8 height=8 xoffset=0 yoffset=0 xadvance=9 page=0\n"
              "char id=67 x=0 y=10 width=8 height=8 xoffset=0 yoffset=0 xadvance=9 page=0\n",
          true, "t.fnt:5", "dropped 2 glyph(s)"},
-        {"glyph on an undeclared page", std::string(HEADER) + good +
+        {"glyph on an undeclared page",
+         std::string(HEADER) + good +
              "char id=66 x=0 y=0 width=8 height=8 xoffset=0 yoffset=0 xadvance=9 page=3\n",
          true, "t.fnt:5", "dropped 1 glyph(s)"},
     };

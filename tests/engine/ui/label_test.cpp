@@ -142,7 +142,8 @@ TEST_F(LabelTest, MissingFontsGiveNullAndOneLine) {
 }
 
 TEST_F(LabelTest, BitmapPageThatCannotLoadFailsTheLabel) {
-    writeScratch("nopage.fnt", "common lineHeight=10 base=8 scaleW=32 scaleH=16\npage id=0 file=\"gone.png\"\n");
+    writeScratch("nopage.fnt",
+                 "common lineHeight=10 base=8 scaleW=32 scaleH=16\npage id=0 file=\"gone.png\"\n");
     EXPECT_EQ(Label::createWithBMFont("nopage.fnt", "1"), nullptr);
     const auto lines = logLines();
     ASSERT_EQ(lines.size(), 1u);
@@ -205,7 +206,8 @@ TEST_F(LabelTest, TrueTypeAlignsLinesInsideTheTexture) {
         }
     }
     // In a tall box, bottom alignment leaves the upper half empty.
-    Label* boxed = Label::createWithTTF("low", DEJAVU, 20, Size(100, 100), TextHAlignment::Left, TextVAlignment::Bottom);
+    Label* boxed =
+        Label::createWithTTF("low", DEJAVU, 20, Size(100, 100), TextHAlignment::Left, TextVAlignment::Bottom);
     ASSERT_NE(boxed, nullptr);
     EXPECT_EQ(boxed->getContentSize(), Size(100, 100));
     EXPECT_EQ(inkColumns(boxed->getTexture(), 0, 50).second, -1);
@@ -213,7 +215,8 @@ TEST_F(LabelTest, TrueTypeAlignsLinesInsideTheTexture) {
 }
 
 TEST_F(LabelTest, BrokenAndForeignTextNeverCrashes) {
-    const std::string texts[] = {"スターの力で\xFF\xFE敵を", "\xE3\x82", "\x80\x80\x80", std::string("a\0b", 3), "\n\n\n"};
+    const std::string texts[] = {"スターの力で\xFF\xFE敵を", "\xE3\x82", "\x80\x80\x80",
+                                 std::string("a\0b", 3), "\n\n\n"};
     for (const std::string& text : texts) {
         Label* ttf = Label::createWithTTF(text, DEJAVU, 20);
         ASSERT_NE(ttf, nullptr);

@@ -34,8 +34,9 @@ public:
         return engine::makeRef<RecordingItem>([&](RecordingItem* item) {
             item->events_ = events;
             item->name_ = name;
-            return item->initWithNormalSprite(box(100, 50), box(100, 50), nullptr,
-                                              [events, name](engine::Ref*) { events->push_back(name + ".callback"); });
+            return item->initWithNormalSprite(
+                box(100, 50), box(100, 50), nullptr,
+                [events, name](engine::Ref*) { events->push_back(name + ".callback"); });
         });
     }
     void selected() override {
@@ -93,10 +94,14 @@ TEST_F(MenuTest, TouchSequencesSelectAndActivate) {
         Events expected;
     };
     const std::vector<Case> cases = {
-        {"tap", {{Press, INSIDE}, {Release, INSIDE_EDGE}}, {"a.selected", "a.unselected", "a.activate", "a.callback"}},
-        {"slide off and release outside", {{Press, INSIDE}, {Move, OUTSIDE}, {Release, OUTSIDE}},
+        {"tap",
+         {{Press, INSIDE}, {Release, INSIDE_EDGE}},
+         {"a.selected", "a.unselected", "a.activate", "a.callback"}},
+        {"slide off and release outside",
+         {{Press, INSIDE}, {Move, OUTSIDE}, {Release, OUTSIDE}},
          {"a.selected", "a.unselected"}},
-        {"slide off and back", {{Press, INSIDE}, {Move, OUTSIDE}, {Move, INSIDE}, {Release, INSIDE}},
+        {"slide off and back",
+         {{Press, INSIDE}, {Move, OUTSIDE}, {Move, INSIDE}, {Release, INSIDE}},
          {"a.selected", "a.unselected", "a.selected", "a.unselected", "a.activate", "a.callback"}},
         {"press outside, release inside", {{Press, OUTSIDE}, {Move, INSIDE}, {Release, INSIDE}}, {}},
         {"cancelled", {{Press, INSIDE}, {Cancel, INSIDE}}, {"a.selected", "a.unselected"}},
@@ -107,10 +112,18 @@ TEST_F(MenuTest, TouchSequencesSelectAndActivate) {
         events.clear();
         for (const Step& s : c.steps) {
             switch (s.kind) {
-                case Press: press(s.at); break;
-                case Move: move(s.at); break;
-                case Release: release(s.at); break;
-                case Cancel: director()->injectTouchCancelled(0, s.at); break;
+                case Press:
+                    press(s.at);
+                    break;
+                case Move:
+                    move(s.at);
+                    break;
+                case Release:
+                    release(s.at);
+                    break;
+                case Cancel:
+                    director()->injectTouchCancelled(0, s.at);
+                    break;
             }
         }
         EXPECT_EQ(events, c.expected);
@@ -187,7 +200,10 @@ TEST_F(MenuTest, SpriteItemShowsOneImageByState) {
         int shown;  // 0 normal, 1 selected, 2 disabled
     };
     const Case cases[] = {
-        {true, false, true, 0}, {true, true, true, 1}, {false, false, true, 2}, {false, false, false, 0},
+        {true, false, true, 0},
+        {true, true, true, 1},
+        {false, false, true, 2},
+        {false, false, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.enabled << c.selected << c.hasDisabled);
@@ -209,9 +225,9 @@ TEST_F(MenuTest, SpriteItemShowsOneImageByState) {
 TEST_F(MenuTest, ToggleAdvancesBeforeItsCallback) {
     std::vector<unsigned> seen;
     MenuItemToggle* toggle = nullptr;
-    toggle = MenuItemToggle::createWithCallback([&](engine::Ref*) { seen.push_back(toggle->getSelectedIndex()); },
-                                                MenuItemSprite::create(box(100, 50), nullptr),
-                                                MenuItemSprite::create(box(60, 60), nullptr));
+    toggle = MenuItemToggle::createWithCallback(
+        [&](engine::Ref*) { seen.push_back(toggle->getSelectedIndex()); },
+        MenuItemSprite::create(box(100, 50), nullptr), MenuItemSprite::create(box(60, 60), nullptr));
     ASSERT_NE(toggle, nullptr);
     EXPECT_EQ(toggle->getContentSize(), Size(100, 50));
     toggle->setSelectedIndex(7);  // ignored

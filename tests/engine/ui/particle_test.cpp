@@ -1,9 +1,6 @@
-#include "engine/ui/ParticleSystem.h"
-
-#include <zlib.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cmath>
 #include <fstream>
@@ -12,13 +9,14 @@
 #include "UiFixture.h"
 #include "engine/core/Random.h"
 #include "engine/render/ImageIO.h"
+#include "engine/ui/ParticleSystem.h"
 
 namespace {
 
 using engine::ParticleSystem;
 using engine::Vec2;
-using uitest::UiTest;
 using ::testing::HasSubstr;
+using uitest::UiTest;
 
 using Entries = std::vector<std::pair<std::string, std::string>>;  // key, XML value element
 
@@ -30,14 +28,28 @@ std::string real(double v) {
 
 // A still, white, 20-particle emitter shooting straight up at 100 points/s for 0.5 s lifetimes.
 Entries baseEntries() {
-    return {{"maxParticles", real(20)},         {"duration", real(-1)},          {"emitterType", real(0)},
-            {"angle", real(90)},                {"angleVariance", real(0)},      {"speed", real(100)},
-            {"speedVariance", real(0)},         {"gravityx", real(0)},           {"gravityy", real(0)},
-            {"particleLifespan", real(0.5)},    {"particleLifespanVariance", real(0)},
-            {"startParticleSize", real(8)},     {"finishParticleSize", real(-1)},
-            {"startColorRed", real(1)},         {"startColorGreen", real(1)},    {"startColorBlue", real(1)},
-            {"startColorAlpha", real(1)},       {"finishColorAlpha", real(0)},   {"sourcePositionx", real(0)},
-            {"sourcePositiony", real(0)},       {"blendFuncSource", real(770)},  {"blendFuncDestination", real(1)}};
+    return {{"maxParticles", real(20)},
+            {"duration", real(-1)},
+            {"emitterType", real(0)},
+            {"angle", real(90)},
+            {"angleVariance", real(0)},
+            {"speed", real(100)},
+            {"speedVariance", real(0)},
+            {"gravityx", real(0)},
+            {"gravityy", real(0)},
+            {"particleLifespan", real(0.5)},
+            {"particleLifespanVariance", real(0)},
+            {"startParticleSize", real(8)},
+            {"finishParticleSize", real(-1)},
+            {"startColorRed", real(1)},
+            {"startColorGreen", real(1)},
+            {"startColorBlue", real(1)},
+            {"startColorAlpha", real(1)},
+            {"finishColorAlpha", real(0)},
+            {"sourcePositionx", real(0)},
+            {"sourcePositiony", real(0)},
+            {"blendFuncSource", real(770)},
+            {"blendFuncDestination", real(1)}};
 }
 
 std::string plist(const Entries& entries) {
@@ -153,15 +165,20 @@ TEST_F(ParticleTest, BadFilesGiveNullAndOneLineNamingTheFile) {
         {"unknown emitter", plist(with(baseEntries(), "emitterType", real(2))), "emitterType"},
         {"negative life", plist(with(baseEntries(), "particleLifespan", real(-1))), "particleLifespan"},
         {"no texture at all", plist(baseEntries()), "neither"},
-        {"missing texture file", plist(with(baseEntries(), "textureFileName", "<string>gone.png</string>")), "gone.png"},
+        {"missing texture file", plist(with(baseEntries(), "textureFileName", "<string>gone.png</string>")),
+         "gone.png"},
         {"bad base64", plist(with(baseEntries(), "textureImageData", "<string>@@@@</string>")), "base64"},
-        {"not a picture", plist(with(baseEntries(), "textureImageData", "<string>" + base64("hello") + "</string>")),
+        {"not a picture",
+         plist(with(baseEntries(), "textureImageData", "<string>" + base64("hello") + "</string>")),
          "embedded image"},
-        {"broken gzip", plist(with(baseEntries(), "textureImageData",
-                                   "<string>" + base64(deflateWith(png, 31).substr(0, 20)) + "</string>")),
+        {"broken gzip",
+         plist(with(baseEntries(), "textureImageData",
+                    "<string>" + base64(deflateWith(png, 31).substr(0, 20)) + "</string>")),
          "embedded image"},
-        {"inflates too far", plist(with(baseEntries(), "textureImageData", "<string>" + bomb + "</string>")), "limit"},
-        {"long junk", plist(with(baseEntries(), "textureImageData", "<string>" + huge + "</string>")), "embedded image"},
+        {"inflates too far", plist(with(baseEntries(), "textureImageData", "<string>" + bomb + "</string>")),
+         "limit"},
+        {"long junk", plist(with(baseEntries(), "textureImageData", "<string>" + huge + "</string>")),
+         "embedded image"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -223,7 +240,8 @@ TEST_F(ParticleRunTest, SpeedOverrideAppliesToNewParticles) {
         float speed, var;
         float minY, maxY;  // every particle after 0.25 s
     };
-    for (const Case& c : {Case{100.f, 0.f, 0.f, 26.f}, Case{0.f, 0.f, 0.f, 0.f}, Case{400.f, 0.f, 0.f, 104.f}}) {
+    for (const Case& c :
+         {Case{100.f, 0.f, 0.f, 26.f}, Case{0.f, 0.f, 0.f, 0.f}, Case{400.f, 0.f, 0.f, 104.f}}) {
         SCOPED_TRACE(c.speed);
         engine::Scene* scene = runEmptyScene();
         ParticleSystem* p = make(baseEntries(), "speed.plist");
