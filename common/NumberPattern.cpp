@@ -10,22 +10,22 @@ namespace morvek {
 namespace {
 
 // Parses the conversion starting at pattern[at] == '%'. On success returns the index just past
-// it and sets `spec` to an equivalent conversion taking a long long.
-std::size_t parseConversion(const std::string& pattern, std::size_t at, std::string& spec, char& conversion) {
+// it and sets `piece` to an equivalent conversion taking a long long.
+std::size_t parseConversion(const std::string& pattern, std::size_t at, std::string& piece, char& conversion) {
     std::size_t i = at + 1;
-    spec = "%";
-    while (i < pattern.size() && std::strchr("-+ #0", pattern[i])) spec += pattern[i++];
-    while (i < pattern.size() && pattern[i] >= '0' && pattern[i] <= '9') spec += pattern[i++];
+    piece = "%";
+    while (i < pattern.size() && std::strchr("-+ #0", pattern[i])) piece += pattern[i++];
+    while (i < pattern.size() && pattern[i] >= '0' && pattern[i] <= '9') piece += pattern[i++];
     if (i < pattern.size() && pattern[i] == '.') {
-        spec += pattern[i++];
-        while (i < pattern.size() && pattern[i] >= '0' && pattern[i] <= '9') spec += pattern[i++];
+        piece += pattern[i++];
+        while (i < pattern.size() && pattern[i] >= '0' && pattern[i] <= '9') piece += pattern[i++];
     }
     while (i < pattern.size() && std::strchr("hljzt", pattern[i])) ++i;  // replaced by "ll"
     if (i >= pattern.size()) return std::string::npos;
     conversion = pattern[i];
     if (!std::strchr("diuxXo", conversion)) return std::string::npos;
-    spec += "ll";
-    spec += conversion;
+    piece += "ll";
+    piece += conversion;
     return i + 1;
 }
 
@@ -44,18 +44,18 @@ std::string formatNumberPattern(const std::string& pattern, long long number) {
             i += 2;
             continue;
         }
-        std::string spec;
+        std::string piece;
         char conversion = 0;
-        const std::size_t next = parseConversion(pattern, i, spec, conversion);
+        const std::size_t next = parseConversion(pattern, i, piece, conversion);
         if (next == std::string::npos || ++conversions > 1) {
             conversions = -1;
             break;
         }
         char buffer[64];
         if (conversion == 'd' || conversion == 'i') {
-            std::snprintf(buffer, sizeof buffer, spec.c_str(), number);
+            std::snprintf(buffer, sizeof buffer, piece.c_str(), number);
         } else {
-            std::snprintf(buffer, sizeof buffer, spec.c_str(), static_cast<unsigned long long>(number));
+            std::snprintf(buffer, sizeof buffer, piece.c_str(), static_cast<unsigned long long>(number));
         }
         out += buffer;
         i = next;
