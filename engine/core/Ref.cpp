@@ -33,9 +33,11 @@ Ref* Ref::autorelease() {
 std::size_t Ref::liveCount() { return g_liveObjects.load(std::memory_order_relaxed); }
 
 AutoreleasePool& AutoreleasePool::instance() {
-    static AutoreleasePool pool;
+    thread_local AutoreleasePool pool;
     return pool;
 }
+
+AutoreleasePool::~AutoreleasePool() { clear(); }
 
 void AutoreleasePool::add(Ref* object) {
     if (object) pending_.push_back(object);

@@ -37,10 +37,17 @@ private:
 };
 
 // The pool of pending releases. The director drains it once per frame; tests may drain it
-// themselves with clear().
+// themselves with clear(). Each thread has its own pool (instance() is per thread): a worker
+// thread that autoreleases drains its own pool (it is also drained when the thread ends) and
+// retains whatever it hands to the main thread. Reference counts themselves are not atomic:
+// an object is used by one thread at a time.
 class AutoreleasePool {
 public:
     static AutoreleasePool& instance();
+    AutoreleasePool() = default;
+    ~AutoreleasePool();
+    AutoreleasePool(const AutoreleasePool&) = delete;
+    AutoreleasePool& operator=(const AutoreleasePool&) = delete;
     void add(Ref* object);
     // Releases every object added since the last clear, in the order they were added.
     void clear();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 using engine::AutoreleasePool;
@@ -82,6 +84,23 @@ TEST_F(RefTest, MakeRefFreesTheObjectWhenInitFails) {
     EXPECT_TRUE(AutoreleasePool::instance().contains(made));
     AutoreleasePool::instance().clear();
     EXPECT_EQ(Ref::liveCount(), before);
+}
+
+TEST_F(RefTest, WorkerThreadPoolIsItsOwnAndDrainsWhenTheThreadEnds) {
+    bool kept = false, dropped = false;
+    Probe* handedOver = nullptr;
+    std::thread worker([&] {
+        handedOver = new Probe(&kept);
+        handedOver->autorelease();
+        handedOver->retain();  // handed to the main thread
+        (new Probe(&dropped))->autorelease();
+    });
+    worker.join();
+    EXPECT_EQ(AutoreleasePool::instance().size(), 0u) << "the main thread's pool saw the worker's objects";
+    EXPECT_TRUE(dropped);
+    EXPECT_FALSE(kept);
+    handedOver->release();
+    EXPECT_TRUE(kept);
 }
 
 }  // namespace
