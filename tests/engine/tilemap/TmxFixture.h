@@ -1,0 +1,36 @@
+// Helpers for the map tests: fixture paths and a log sink that keeps the warning lines.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+
+namespace engine::test {
+
+inline std::string fixturePath(const std::string& name) { return std::string(MORVEK_TEST_DIR) + "/fixtures/" + name; }
+
+inline std::string readText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Collects warning and error lines while alive.
+class LogLines {
+public:
+    LogLines() {
+        setLogSink([this](LogLevel level, const std::string&, const std::string& line) {
+            if (level >= LogLevel::Warn) lines.push_back(line);
+        });
+    }
+    ~LogLines() { setLogSink({}); }
+    std::vector<std::string> lines;
+};
+
+}  // namespace engine::test
