@@ -49,7 +49,10 @@ def center_paste(dst, src, cx=None, cy=None):
     dst.alpha_composite(src, (int(cx - src.width // 2), int(cy - src.height // 2)))
 
 
-def button(w, h, text, colors=BLUE, scale=1, icon=None) -> Image.Image:
+def button(w, h, text, colors=BLUE, scale=None, icon=None) -> Image.Image:
+    """A labelled button; the label is drawn with doubled letters when they fit."""
+    if scale is None:
+        scale = 2 if h >= 32 and pixfont.text_width(text, 2) + 20 <= w else 1
     img = slab(w, h, colors)
     lab = pixfont.label(text, px.WHITE, px.shade(colors[1], 0.6), scale=scale)
     if icon is not None:
@@ -219,7 +222,7 @@ def stage_button(n: int) -> Image.Image:
 def select_frames() -> dict[str, Image.Image]:
     out = {"main_select_back.png": panel(300, 440)}
     head = slab(200, 32, YELLOW, radius=6)
-    center_paste(head, pixfont.label("STAGE SELECT", C("6b3a1e"), None, scale=1), 100, 14)
+    center_paste(head, pixfont.label("STAGE SELECT", C("6b3a1e"), None, scale=2), 100, 14)
     out["main_select_title.png"] = head
     for n in (1, 2, 3):
         out[f"main_select_btn_stage{n}.png"] = stage_button(n)

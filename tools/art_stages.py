@@ -283,34 +283,53 @@ def cave_wall(t) -> Image.Image:
 
 
 def transition(t, kind: str) -> Image.Image:
-    """Entrance or exit arch between scenery themes: solid rock with an arch cut in it."""
+    """Pictures that join two scenery themes, 96 x 320.
+
+    "in": the rock face of a hill with a cave mouth; open sky on the left, solid rock on the
+    right, where the cave wall strip continues. "out" is its mirror image. "grove": a clump of
+    trees on a mound that hides the join between two outdoor strips. "gate": a town gate in a
+    brick wall, between the town wall and the castle hall.
+    """
     w, h = 96, 320
-    img = px.new(w, h)
-    d = px.draw(img)
-    d.rectangle([0, 0, w - 1, h - 1], fill=t["cave"])
-    rng = px.Rng(3 if kind == "in" else 4)
-    for _ in range(40):
-        x, y, r = rng.randint(0, w - 1), rng.randint(0, h - 1), rng.randint(2, 5)
-        d.ellipse([x - r, y - r // 2, x + r, y + r // 2], fill=t["cave_l"])
-    # the open side faces the outdoor scenery: left for "in", right for "out"
-    a = np.asarray(img).copy()
-    ys = np.arange(h)[:, None]
-    xs = np.arange(w)[None, :]
-    edge = 30 + 6 * np.sin(ys / 9.0) + 4 * np.sin(ys / 23.0)
-    if kind == "in":
-        a[(xs < (w - edge)) & (ys < h * 0.35 + xs * 0.9)] = 0
-    elif kind == "out":
-        a[(xs > edge) & (ys < h * 0.35 + (w - xs) * 0.9)] = 0
-    else:  # wall gate between the town and the castle wall
-        a[:, :] = 0
+    if kind == "gate":
         img = bricks(w, h, t["wall"], t["wall_d"], t["wall_l"], seed=9)
         d = px.draw(img)
-        d.rectangle([24, 150, 71, h - 1], fill=px.shade(t["wall_d"], 0.6))
-        d.ellipse([24, 126, 71, 174], fill=px.shade(t["wall_d"], 0.6))
+        d.rectangle([24, 230, 71, h - 1], fill=px.shade(t["wall_d"], 0.6))
+        d.ellipse([24, 206, 71, 254], fill=px.shade(t["wall_d"], 0.6))
+        for x in range(24, 72, 8):  # portcullis
+            d.line([(x + 4, 214), (x + 4, h - 1)], fill=px.shade(t["wall_d"], 0.35))
         for x in range(0, w, 16):
             d.rectangle([x, 0, x + 8, 8], fill=(0, 0, 0, 0))
         return px.outline(img, px.shade(t["wall_d"], 0.5))
-    return px.outline(Image.fromarray(a, "RGBA"), t["cave_d"])
+    if kind == "grove":
+        img = px.new(w, 120)
+        d = px.draw(img)
+        d.ellipse([-10, 80, w + 10, 150], fill=t["hill"])
+        for i, (x, y) in enumerate(((2, 44), (34, 30), (58, 50), (20, 64))):
+            tr = tree(t, "round" if t["tree"] == "round" else t["tree"], 1.25 if i == 1 else 1.0)
+            img.alpha_composite(tr, (x, min(y, 120 - tr.height)))
+        return img
+    img = px.new(w, h)
+    d = px.draw(img)
+    rng = px.Rng(3)
+    # hill profile: rises from the left edge (x = 0, low) to full height at the right edge
+    prof = [(x, int(h - 60 - (h - 70) * (math.sin(min(1.0, x / (w - 8)) * math.pi / 2) ** 1.5)))
+            for x in range(w)]
+    d.polygon([(0, h - 1)] + prof + [(w - 1, 0), (w - 1, h - 1)], fill=t["cave"])
+    for x, y in prof:
+        d.point([(x, y)], fill=t["cave_l"])
+        if t["deco"] != "pyramid" and t["deco"] != "graves":
+            d.rectangle([x, y - 2, x, y], fill=t["ground"])
+    for _ in range(50):
+        x, y, r = rng.randint(0, w - 1), rng.randint(0, h - 1), rng.randint(2, 5)
+        if y > prof[x][1] + r:
+            d.ellipse([x - r, y - r // 2, x + r, y + r // 2], fill=t["cave_l"])
+    # cave mouth at the bottom
+    d.rectangle([28, h - 70, w - 1, h - 1], fill=t["cave_d"])
+    d.ellipse([28, h - 100, 84, h - 44], fill=t["cave_d"])
+    d.rectangle([56, h - 100, w - 1, h - 1], fill=t["cave_d"])
+    img = px.outline(img, px.shade(t["cave_d"], 0.6))
+    return px.flip_x(img) if kind == "out" else img
 
 
 def town_wall(t) -> Image.Image:
@@ -379,7 +398,7 @@ def pictures(n: int) -> dict[str, Image.Image]:
         "main_cloud.png": cloud(t),
         "main_back_1_1.png": far_mountains(t, n),
         "main_back_1_2.png": tree(t, "pine" if n != 2 else "cactus", 2.0),
-        "main_back_1to2.png": transition(t, "in"),
+        "main_back_1to2.png": transition(t, "grove"),
         "main_back_2_1.png": tree_line(t, 40 + n),
         "main_back_3_1.png": bushes(t),
         "main_back_3_2.png": deco(t),

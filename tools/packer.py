@@ -68,7 +68,8 @@ def pack(frames: dict[str, Image.Image]) -> tuple[Image.Image, list[Placed]]:
         if h is None or h > MAX_SIZE:
             continue
         h = (h + 7) // 8 * 8
-        if best is None or width * h < best[0] * best[1]:
+        # Squarest sheet first (some renderers cap the texture side), then the smallest area.
+        if best is None or (max(width, h), width * h) < (max(best), best[0] * best[1]):
             best = (width, h)
     if best is None:
         raise ValueError("frames do not fit into a 4096x4096 sheet; split the sheet")
