@@ -91,9 +91,13 @@ void AudioEngine::setNullMode(bool enabled) {
     state_->nullRequested = enabled;
 }
 
-bool AudioEngine::isNullMode() const { return state_->nullRequested; }
+bool AudioEngine::isNullMode() const {
+    return state_->nullRequested;
+}
 
-bool AudioEngine::isDeviceOpen() const { return state_->mode == AudioMode::Device; }
+bool AudioEngine::isDeviceOpen() const {
+    return state_->mode == AudioMode::Device;
+}
 
 // ---- State helpers -----------------------------------------------------------------------
 

@@ -78,7 +78,8 @@ int AudioEngine::playEffect(const std::string& file, bool loop, float pitch, flo
     Mix_Volume(channel, s.volumeFor(gain));
     applyPan(channel, pan);
     if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) {
-        logMessage(LogLevel::Warn, AUDIO_TAG, "effect \"%s\": cannot play (%s)", path.c_str(), Mix_GetError());
+        logMessage(LogLevel::Warn, AUDIO_TAG, "effect \"%s\": cannot play (%s)", path.c_str(),
+                   Mix_GetError());
         return 0;
     }
     const int id = s.nextId++;
@@ -134,7 +135,9 @@ void AudioEngine::setEffectsVolume(float volume) {
     for (const auto& [id, playing] : s.effects) Mix_Volume(playing.channel, s.volumeFor(playing.gain));
 }
 
-float AudioEngine::getEffectsVolume() const { return state_->effectsVolume; }
+float AudioEngine::getEffectsVolume() const {
+    return state_->effectsVolume;
+}
 
 void AudioEngine::unloadEffect(const std::string& file) {
     State& s = *state_;

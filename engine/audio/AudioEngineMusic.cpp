@@ -95,6 +95,8 @@ void AudioEngine::setBackgroundMusicVolume(float volume) {
     if (s.live()) Mix_VolumeMusic(int(std::lround(s.musicVolume * MIX_MAX_VOLUME)));
 }
 
-float AudioEngine::getBackgroundMusicVolume() const { return state_->musicVolume; }
+float AudioEngine::getBackgroundMusicVolume() const {
+    return state_->musicVolume;
+}
 
 }  // namespace engine

@@ -37,7 +37,7 @@ struct AudioEngine::State {
     int mixerChannels = 0;
 
     struct Playing {
-        int channel = -1;  // -1 in silent/null mode
+        int channel = -1;       // -1 in silent/null mode
         uint32_t sequence = 0;  // n-th playback on that channel
         float gain = 1.0f;
         std::string path;
@@ -49,8 +49,8 @@ struct AudioEngine::State {
     std::unordered_map<std::string, Mix_Chunk*> chunks;  // keyed by resolved path
 
     std::unordered_map<std::string, Mix_Music*> tracks;  // keyed by resolved path
-    std::string musicPath;  // the current track, empty when none
-    bool musicStarted = false;  // silent/null mode stand-in for Mix_PlayingMusic()
+    std::string musicPath;                               // the current track, empty when none
+    bool musicStarted = false;                           // silent/null mode stand-in for Mix_PlayingMusic()
     bool musicPaused = false;
     float musicVolume = 1.0f;
 

@@ -31,7 +31,9 @@ std::string join(const std::string& folder, const std::string& name) {
     return withTrailingSlash(folder) + name;
 }
 
-bool isAbsolute(const std::string& name) { return !name.empty() && name.front() == '/'; }
+bool isAbsolute(const std::string& name) {
+    return !name.empty() && name.front() == '/';
+}
 
 // True when any '/'- or '\\'-separated component is exactly "..".
 bool climbsOut(const std::string& name) {

@@ -18,10 +18,14 @@ constexpr const char* LEVEL_ENV = "MORVEK_LOG";
 
 const char* levelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Debug: return "debug";
-        case LogLevel::Info: return "info";
-        case LogLevel::Warn: return "warn";
-        case LogLevel::Error: return "error";
+        case LogLevel::Debug:
+            return "debug";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warn:
+            return "warn";
+        case LogLevel::Error:
+            return "error";
     }
     return "info";
 }
@@ -70,9 +74,13 @@ thread_local bool t_inSink = false;
 
 }  // namespace
 
-void setLogLevel(LogLevel level) { g_level.store(int(level), std::memory_order_relaxed); }
+void setLogLevel(LogLevel level) {
+    g_level.store(int(level), std::memory_order_relaxed);
+}
 
-LogLevel getLogLevel() { return LogLevel(currentLevel()); }
+LogLevel getLogLevel() {
+    return LogLevel(currentLevel());
+}
 
 void setLogSink(Sink sink) {
     std::lock_guard<std::mutex> lock(g_mutex);

@@ -52,7 +52,9 @@ KeyValueStore& KeyValueStore::instance() {
     return store;
 }
 
-KeyValueStore::~KeyValueStore() { closeLocked(); }
+KeyValueStore::~KeyValueStore() {
+    closeLocked();
+}
 
 bool KeyValueStore::openAt(const std::string& path) {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -96,9 +96,13 @@ bool KeyValueStore::writeLocked(const std::string& key, Type type, const Entry& 
     sqlite3_bind_int(upsert_, 2, int(type));
     switch (type) {
         case Type::Bool:
-        case Type::Integer: sqlite3_bind_int64(upsert_, 3, value.integer); break;
+        case Type::Integer:
+            sqlite3_bind_int64(upsert_, 3, value.integer);
+            break;
         case Type::Float:
-        case Type::Double: sqlite3_bind_double(upsert_, 3, value.real); break;
+        case Type::Double:
+            sqlite3_bind_double(upsert_, 3, value.real);
+            break;
         case Type::String:
             sqlite3_bind_text(upsert_, 3, value.text.data(), int(value.text.size()), SQLITE_TRANSIENT);
             break;
@@ -120,9 +124,11 @@ bool KeyValueStore::getBoolForKey(const std::string& key, bool defaultValue) {
     if (!readLocked(key, e)) return defaultValue;
     switch (e.type) {
         case Type::Bool:
-        case Type::Integer: return e.integer != 0;
+        case Type::Integer:
+            return e.integer != 0;
         case Type::Float:
-        case Type::Double: return e.real != 0.0;
+        case Type::Double:
+            return e.real != 0.0;
         case Type::String:
             if (e.text == "true") return true;
             if (e.text == "false") return false;
@@ -138,9 +144,11 @@ int32_t KeyValueStore::getIntegerForKey(const std::string& key, int32_t defaultV
     if (!readLocked(key, e)) return defaultValue;
     switch (e.type) {
         case Type::Bool:
-        case Type::Integer: return clampToInt32(e.integer);
+        case Type::Integer:
+            return clampToInt32(e.integer);
         case Type::Float:
-        case Type::Double: return realToInt32(e.real).value_or(defaultValue);
+        case Type::Double:
+            return realToInt32(e.real).value_or(defaultValue);
         case Type::String:
             if (auto v = parseInteger(e.text)) return clampToInt32(*v);
             if (auto v = parseReal(e.text)) return realToInt32(*v).value_or(defaultValue);
@@ -157,9 +165,11 @@ double KeyValueStore::getDoubleForKey(const std::string& key, double defaultValu
     if (!readLocked(key, e)) return defaultValue;
     switch (e.type) {
         case Type::Bool:
-        case Type::Integer: return double(e.integer);
+        case Type::Integer:
+            return double(e.integer);
         case Type::Float:
-        case Type::Double: return e.real;
+        case Type::Double:
+            return e.real;
         case Type::String:
             if (auto v = parseReal(e.text)) return *v;
             if (e.text == "true") return 1.0;
@@ -178,11 +188,16 @@ std::string KeyValueStore::getStringForKey(const std::string& key, const std::st
     Entry e;
     if (!readLocked(key, e)) return defaultValue;
     switch (e.type) {
-        case Type::Bool: return e.integer != 0 ? "true" : "false";
-        case Type::Integer: return std::to_string(e.integer);
-        case Type::Float: return shortestText(float(e.real));
-        case Type::Double: return shortestText(e.real);
-        case Type::String: return e.text;
+        case Type::Bool:
+            return e.integer != 0 ? "true" : "false";
+        case Type::Integer:
+            return std::to_string(e.integer);
+        case Type::Float:
+            return shortestText(float(e.real));
+        case Type::Double:
+            return shortestText(e.real);
+        case Type::String:
+            return e.text;
     }
     return defaultValue;
 }
@@ -235,8 +250,8 @@ bool KeyValueStore::deleteValueForKey(const std::string& key) {
     sqlite3_bind_text(delete_, 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
     const int rc = sqlite3_step(delete_);
     if (rc != SQLITE_DONE) {
-        logMessage(LogLevel::Warn, STORE_TAG, "deleting \"%s\" from %s failed: %s", key.c_str(), path_.c_str(),
-                   sqlite3_errmsg(db_));
+        logMessage(LogLevel::Warn, STORE_TAG, "deleting \"%s\" from %s failed: %s", key.c_str(),
+                   path_.c_str(), sqlite3_errmsg(db_));
     }
     sqlite3_reset(delete_);
     sqlite3_clear_bindings(delete_);

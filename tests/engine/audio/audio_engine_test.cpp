@@ -1,5 +1,3 @@
-#include "engine/audio/AudioEngine.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/audio/AudioEngine.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 
@@ -28,8 +27,13 @@ std::string makeWav(double seconds) {
     const uint32_t samples = uint32_t(seconds * SAMPLE_RATE);
     const uint32_t dataBytes = samples * 2;
     std::string out;
-    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) out.push_back(char((v >> (8 * i)) & 0xff)); };
-    auto u16 = [&](uint16_t v) { out.push_back(char(v & 0xff)); out.push_back(char(v >> 8)); };
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.push_back(char((v >> (8 * i)) & 0xff));
+    };
+    auto u16 = [&](uint16_t v) {
+        out.push_back(char(v & 0xff));
+        out.push_back(char(v >> 8));
+    };
     out += "RIFF";
     u32(36 + dataBytes);
     out += "WAVEfmt ";
@@ -111,8 +115,8 @@ TEST_F(AudioEngineTest, EffectIdsIncreaseAndStopOnlyTheirOwnSound) {
     EXPECT_FALSE(audio().isEffectPlaying(b));
     EXPECT_TRUE(audio().isEffectPlaying(a));
     EXPECT_TRUE(audio().isEffectPlaying(c));
-    audio().stopEffect(b);       // twice: ignored
-    audio().stopEffect(12345);   // never handed out: ignored
+    audio().stopEffect(b);      // twice: ignored
+    audio().stopEffect(12345);  // never handed out: ignored
 
     audio().pauseAllEffects();
     EXPECT_TRUE(audio().isEffectPlaying(a)) << "paused effects still hold their id";
@@ -185,8 +189,8 @@ TEST_F(AudioEngineTest, EveryChannelBusyDropsTheEffect) {
 
 TEST_F(AudioEngineTest, Mp3DecodesWhenLameIsAvailable) {
     if (std::system("command -v lame >/dev/null 2>&1") != 0) GTEST_SKIP() << "lame is not installed";
-    const std::string cmd = "lame --quiet -b 64 '" + (dir_ / "long.wav").string() + "' '" +
-                            (dir_ / "long.mp3").string() + "'";
+    const std::string cmd =
+        "lame --quiet -b 64 '" + (dir_ / "long.wav").string() + "' '" + (dir_ / "long.mp3").string() + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     const int id = audio().playEffect("long.mp3");
     EXPECT_GT(id, 0);

@@ -1,5 +1,3 @@
-#include "engine/core/FileUtils.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 
 namespace {
@@ -65,9 +64,9 @@ TEST_F(FileUtilsTest, SearchPathsOuterRootsInnerRootItselfLast) {
         const char* expected;  // relative to the scratch folder; "" = not found
     };
     const Case cases[] = {
-        {"x", "B/s1/x"},          // the first search path beats the first root
-        {"y", "B/s1/y"},          // any search path beats a root's own file
-        {"z", "A/z"},             // roots in order
+        {"x", "B/s1/x"},  // the first search path beats the first root
+        {"y", "B/s1/y"},  // any search path beats a root's own file
+        {"z", "A/z"},     // roots in order
         {"deep/w.txt", "B/s2/deep/w.txt"},
         {"dir", "B/dir"},
         {"missing", ""},
@@ -75,7 +74,8 @@ TEST_F(FileUtilsTest, SearchPathsOuterRootsInnerRootItselfLast) {
     };
     for (const Case& c : cases) {
         const std::string want = *c.expected ? path(c.expected) : "";
-        EXPECT_EQ(fs::path(fu().fullPathForFilename(c.name)).lexically_normal(), fs::path(want).lexically_normal())
+        EXPECT_EQ(fs::path(fu().fullPathForFilename(c.name)).lexically_normal(),
+                  fs::path(want).lexically_normal())
             << c.name;
     }
 }
@@ -154,8 +154,14 @@ TEST_F(FileUtilsTest, DefaultWritableFolderFollowsXdgThenHome) {
         EXPECT_TRUE(fs::is_directory(path("home/.local/share/morvek")));
     }
 
-    if (oldXdg) setenv("XDG_DATA_HOME", savedXdg.c_str(), 1); else unsetenv("XDG_DATA_HOME");
-    if (oldHome) setenv("HOME", savedHome.c_str(), 1); else unsetenv("HOME");
+    if (oldXdg)
+        setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+    if (oldHome)
+        setenv("HOME", savedHome.c_str(), 1);
+    else
+        unsetenv("HOME");
 }
 
 TEST(FileUtilsDirectoryOf, KeepsTrailingSlash) {

@@ -48,7 +48,8 @@ TEST_F(LogCapture, ThresholdDropsLowerLevels) {
         LogLevel threshold;
         size_t passed;  // of the four levels logged, how many reach the sink
     };
-    const Case cases[] = {{LogLevel::Debug, 4}, {LogLevel::Info, 3}, {LogLevel::Warn, 2}, {LogLevel::Error, 1}};
+    const Case cases[] = {
+        {LogLevel::Debug, 4}, {LogLevel::Info, 3}, {LogLevel::Warn, 2}, {LogLevel::Error, 1}};
     for (const Case& c : cases) {
         lines_.clear();
         engine::setLogLevel(c.threshold);
