@@ -73,6 +73,23 @@ void Texture2D::replacePixels(std::vector<uint8_t> rgba, int widthPx, int height
     ++generation_;
 }
 
+Texture2D* Texture2D::getTransposed() const {
+    if (transposed_ && transposedFrom_ == generation_) return transposed_.get();
+    std::vector<uint8_t> out(pixels_.size());
+    for (int y = 0; y < height_; ++y)
+        for (int x = 0; x < width_; ++x)
+            std::copy_n(&pixels_[(std::size_t(y) * std::size_t(width_) + std::size_t(x)) * 4], 4,
+                        &out[(std::size_t(x) * std::size_t(height_) + std::size_t(y)) * 4]);
+    if (!transposed_) {
+        auto* t = new Texture2D();
+        transposed_ = t;
+        t->release();  // the RefPtr holds it
+    }
+    transposed_->replacePixels(std::move(out), height_, width_);
+    transposedFrom_ = generation_;
+    return transposed_.get();
+}
+
 // ---- TextureCache --------------------------------------------------------------------------
 
 TextureCache& TextureCache::instance() {

@@ -30,6 +30,11 @@ public:
     // Incremented whenever the pixels change, so renderers re-upload.
     uint64_t getGeneration() const { return generation_; }
     void replacePixels(std::vector<uint8_t> rgba, int widthPx, int heightPx);
+    // The picture mirrored across its main diagonal (texel (x, y) = this texture's (y, x)),
+    // made on first use and kept in step with this texture's pixels. Quads whose texture axes
+    // are swapped against the screen's (frames stored turned) draw from it, because SDL's
+    // software renderer cannot draw such a quad exactly. Draw-thread only.
+    Texture2D* getTransposed() const;
     // Renderer-private cache slot.
     void* rendererHandle = nullptr;
     void (*rendererHandleFree)(void*) = nullptr;
@@ -46,6 +51,8 @@ protected:
     int width_ = 0;
     int height_ = 0;
     uint64_t generation_ = 1;
+    mutable RefPtr<Texture2D> transposed_;
+    mutable uint64_t transposedFrom_ = 0;  // generation the transposed copy was made from
 };
 
 // Textures by key (the full path, or any name given to addImage with data).
