@@ -1,9 +1,17 @@
 // The director owns the running scene, the view, the scheduler, the action manager and the
 // event dispatcher, and advances them one frame at a time through mainLoop(dt).
 //
-// One frame (mainLoop): main-thread queue, scheduler (timers, updates, actions — skipped while
-// paused), scene switch if one is pending, drawing (when a renderer is set and the frame is to
-// be drawn), autorelease pool drain. Tests step it with a fixed dt; the desktop program drives it
+// One frame (mainLoop): main-thread queue; then, unless paused, actions and the scheduler
+// (updates, then timers), both scaled by the scheduler's time scale; the scene switch if one is
+// pending; drawing (when a renderer is set and the frame is to be drawn); the autorelease pool
+// drain. While animation is stopped only the main-thread queue runs.
+//
+// Scene switches: runWithScene on an empty director takes effect at once; replaceScene at the
+// end of the frame. Without a transition the old scene gets onExitTransitionDidStart, onExit and
+// cleanup, then the new one onEnter and onEnterTransitionDidFinish. A TransitionScene becomes
+// the running scene until its duration has passed; then its in-scene (already entered) takes
+// its place. Replacing during a transition first completes it. Touches are delivered to the
+// running scene's tree only, so nodes inside a transition get no new touches. Tests step it with a fixed dt; the desktop program drives it
 // from FrameClock.
 #pragma once
 
@@ -42,7 +50,7 @@ public:
     void replaceScene(Scene* scene);
     Scene* getRunningScene() const { return runningScene_; }
     // The scene that will be running after a pending replace (or the running one).
-    Scene* getNextScene() const { return nextScene_; }
+    Scene* getNextScene() const { return nextScene_ ? nextScene_ : runningScene_; }
     // Exits the running scene and drops it (at the end of the frame).
     void end();
 

@@ -5,6 +5,13 @@
 // schedule or unschedule anything, themselves included; changes take effect safely.
 // Functions queued with runOnMainThread from any thread run at the start of the next update,
 // before anything else.
+//
+// Timing: an entry scheduled during an update starts with the next one. An interval timer fires
+// once per whole interval elapsed (several times in one long frame, each call receiving the
+// interval); an interval of 0 fires every frame with the frame's dt; a delayed first call
+// receives the delay. Sums of frame times are compared with a 1 µs margin so a 0.1 s timer
+// fires on the sixth 1/60 s frame. The pause state of a target, once set (pauseTarget,
+// resumeTarget or a first schedule), outlives its timers until unscheduleAllForTarget.
 #pragma once
 
 #include <cstdint>
