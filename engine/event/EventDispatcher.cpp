@@ -1,7 +1,6 @@
 #include "engine/event/EventDispatcher.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "engine/core/Log.h"
 #include "engine/scene/Director.h"
@@ -13,20 +12,32 @@ namespace engine {
 
 namespace {
 
-struct DrawRank {
-    int index = 0;          // position in drawing order
-    bool visible = false;   // visible through every ancestor
-};
-using RankMap = std::unordered_map<const Node*, DrawRank>;
+using NodePath = std::vector<const Node*>;  // root first
 
-// Drawing order: children with z < 0, the node, then the rest (as Node::visit draws).
-void rankTree(const Node* node, bool visible, int& counter, RankMap& ranks) {
-    visible = visible && node->isVisible();
-    const auto& children = node->getChildren();
+NodePath pathOf(const Node* node) {
+    NodePath path;
+    for (; node; node = node->getParent()) path.push_back(node);
+    std::reverse(path.begin(), path.end());
+    return path;
+}
+
+// Whether the node at the end of `a` is drawn before the one at the end of `b` (same root).
+// Drawing order (as Node::visit draws): children with z < 0, the node, then the rest; siblings
+// by z, then by order of arrival.
+bool drawnBefore(const NodePath& a, const NodePath& b) {
     std::size_t i = 0;
-    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) rankTree(children[i], visible, counter, ranks);
-    ranks[node] = DrawRank{counter++, visible};
-    for (; i < children.size(); ++i) rankTree(children[i], visible, counter, ranks);
+    while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+    if (i == a.size() && i == b.size()) return false;          // the same node
+    if (i == a.size()) return b[i]->getLocalZOrder() >= 0;    // a is an ancestor of b
+    if (i == b.size()) return a[i]->getLocalZOrder() < 0;     // b is an ancestor of a
+    const Node* x = a[i];
+    const Node* y = b[i];
+    if (x->getLocalZOrder() != y->getLocalZOrder()) return x->getLocalZOrder() < y->getLocalZOrder();
+    return x->getOrderOfArrival() < y->getOrderOfArrival();
+}
+
+bool visibleAlong(const NodePath& path) {
+    return std::all_of(path.begin(), path.end(), [](const Node* n) { return n->isVisible(); });
 }
 
 void collectTree(Node* node, std::vector<Node*>& out) {
@@ -210,24 +221,30 @@ std::vector<EventListener*> EventDispatcher::ordered(EventListener::Type type, c
     std::stable_sort(fixedAfter.begin(), fixedAfter.end(), byPriority);
 
     if (!graph.empty()) {
-        RankMap ranks;
-        int counter = 0;
-        if (Scene* scene = Director::getInstance()->getRunningScene()) rankTree(scene, true, counter, ranks);
-        // Nodes outside the running scene's tree (e.g. the scenes inside a transition) rank
-        // below every node of the tree; they never receive new touches.
-        const auto rankOf = [&](const EventListener* l) {
-            const auto it = ranks.find(l->node_);
-            return it == ranks.end() ? -1 : it->second.index;
+        // Only the listeners' own ancestor chains are looked at, not the whole tree: custom
+        // events go out every frame.
+        const Scene* running = Director::getInstance()->getRunningScene();
+        struct Keyed {
+            EventListener* listener;
+            NodePath path;
         };
-        if (touchable) {
-            std::erase_if(graph, [&](const EventListener* l) {
-                const auto it = ranks.find(l->node_);
-                return it == ranks.end() || !it->second.visible || !l->node_->isRunning();
-            });
+        std::vector<Keyed> inTree;
+        std::vector<EventListener*> outside;  // not under the running scene (e.g. in a transition)
+        for (EventListener* l : graph) {
+            NodePath path = pathOf(l->node_);
+            if (running && path.front() == running) {
+                if (touchable && (!l->node_->isRunning() || !visibleAlong(path))) continue;
+                inTree.push_back(Keyed{l, std::move(path)});
+            } else if (!touchable) {
+                outside.push_back(l);
+            }
         }
         // Top of the drawing first; listeners of one node keep the order they were added in.
-        std::stable_sort(graph.begin(), graph.end(),
-                         [&](const EventListener* a, const EventListener* b) { return rankOf(a) > rankOf(b); });
+        std::stable_sort(inTree.begin(), inTree.end(),
+                         [](const Keyed& a, const Keyed& b) { return drawnBefore(b.path, a.path); });
+        graph.clear();
+        for (const Keyed& k : inTree) graph.push_back(k.listener);
+        graph.insert(graph.end(), outside.begin(), outside.end());
     }
 
     std::vector<EventListener*> out;

@@ -101,6 +101,8 @@ public:
 
     void setLocalZOrder(int z);
     int getLocalZOrder() const { return localZ_; }
+    // Breaks z ties among siblings: smaller came first (drawn earlier).
+    unsigned getOrderOfArrival() const { return orderOfArrival_; }
     void setTag(int tag) { tag_ = tag; }
     int getTag() const { return tag_; }
     void setName(const std::string& name) { name_ = name; }
