@@ -88,7 +88,9 @@ void DrawNode::drawTriangle(const Vec2& a, const Vec2& b, const Vec2& c, const C
     drawSolidPoly({a, b, c}, color);
 }
 
-void DrawNode::clear() { vertices_.clear(); }
+void DrawNode::clear() {
+    vertices_.clear();
+}
 
 void DrawNode::draw(Renderer& renderer, const AffineTransform& nodeToWorld, uint8_t displayedOpacity) {
     if (vertices_.empty() || displayedOpacity == 0) return;

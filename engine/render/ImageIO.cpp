@@ -44,7 +44,8 @@ bool decodeImage(const void* data, std::size_t size, DecodedImage& out, std::str
     const std::size_t rowBytes = std::size_t(rgba->w) * 4;
     for (int y = 0; y < rgba->h; ++y) {
         std::memcpy(out.rgba.data() + std::size_t(y) * rowBytes,
-                    static_cast<const uint8_t*>(rgba->pixels) + std::size_t(y) * std::size_t(rgba->pitch), rowBytes);
+                    static_cast<const uint8_t*>(rgba->pixels) + std::size_t(y) * std::size_t(rgba->pitch),
+                    rowBytes);
     }
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
@@ -58,8 +59,8 @@ bool writePng(const std::string& fullPath, const std::vector<uint8_t>& rgba, int
         return false;
     }
     // The surface only borrows the pixels; IMG_SavePNG reads them.
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), width, height,
-                                                              32, width * 4, RGBA_BYTES);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), width,
+                                                              height, 32, width * 4, RGBA_BYTES);
     if (surface == nullptr) {
         error = SDL_GetError();
         return false;

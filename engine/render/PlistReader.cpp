@@ -1,10 +1,9 @@
 #include "engine/render/PlistReader.h"
 
-#include <pugixml.hpp>
-
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <pugixml.hpp>
 
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
@@ -62,7 +61,8 @@ public:
     Converter(const std::string& text, const std::string& name) : text_(text), name_(name) {}
 
     std::optional<Value> convert(const pugi::xml_node& node, int depth) {
-        if (depth > MAX_PLIST_DEPTH) return fail(node, "nesting deeper than " + std::to_string(MAX_PLIST_DEPTH));
+        if (depth > MAX_PLIST_DEPTH)
+            return fail(node, "nesting deeper than " + std::to_string(MAX_PLIST_DEPTH));
         const char* tag = node.name();
         if (std::strcmp(tag, "dict") == 0) return convertDict(node, depth);
         if (std::strcmp(tag, "array") == 0) return convertArray(node, depth);
@@ -85,7 +85,8 @@ public:
     }
 
     std::optional<Value> fail(const pugi::xml_node& node, const std::string& what) {
-        ENGINE_ERROR("plist %s: line %ld: %s", name_.c_str(), lineOf(text_, node.offset_debug()), what.c_str());
+        ENGINE_ERROR("plist %s: line %ld: %s", name_.c_str(), lineOf(text_, node.offset_debug()),
+                     what.c_str());
         return std::nullopt;
     }
 

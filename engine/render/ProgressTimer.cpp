@@ -4,7 +4,9 @@
 
 namespace engine {
 
-ProgressTimer::ProgressTimer() { anchor_ = Vec2(0.5f, 0.5f); }
+ProgressTimer::ProgressTimer() {
+    anchor_ = Vec2(0.5f, 0.5f);
+}
 
 ProgressTimer* ProgressTimer::create(Sprite* sprite) {
     return makeRef<ProgressTimer>([&](ProgressTimer* p) { return p->initWithSprite(sprite); });
@@ -24,7 +26,9 @@ void ProgressTimer::setBarChangeRate(const Vec2& r) {
     barChangeRate_ = Vec2(std::clamp(r.x, 0.f, 1.f), std::clamp(r.y, 0.f, 1.f));
 }
 
-void ProgressTimer::setPercentage(float p) { percentage_ = std::clamp(p, 0.f, 100.f); }
+void ProgressTimer::setPercentage(float p) {
+    percentage_ = std::clamp(p, 0.f, 100.f);
+}
 
 void ProgressTimer::setSprite(Sprite* sprite) {
     sprite_ = sprite;

@@ -42,8 +42,8 @@ void snapUpright(Vec2* w) {
         same(w[C::TL].y, w[C::TR].y);
         same(w[C::BL].x, w[C::TL].x);
         same(w[C::BR].x, w[C::TR].x);
-    } else if (close(w[C::BL].x, w[C::BR].x) && close(w[C::TL].x, w[C::TR].x) && close(w[C::BL].y, w[C::TL].y) &&
-               close(w[C::BR].y, w[C::TR].y)) {
+    } else if (close(w[C::BL].x, w[C::BR].x) && close(w[C::TL].x, w[C::TR].x) &&
+               close(w[C::BL].y, w[C::TL].y) && close(w[C::BR].y, w[C::TR].y)) {
         same(w[C::BL].x, w[C::BR].x);
         same(w[C::TL].x, w[C::TR].x);
         same(w[C::BL].y, w[C::TL].y);
@@ -64,8 +64,10 @@ bool isUpright(const Vec2* w) {
 std::optional<SpriteQuad> cropQuad(const SpriteQuad& q, const Rect& r) {
     using C = SpriteQuad::Corner;
     float s0, s1, t0, t1;
-    if (!paramRange(q.position[C::BL].x, q.position[C::BR].x, r.getMinX(), r.getMaxX(), s0, s1)) return std::nullopt;
-    if (!paramRange(q.position[C::BL].y, q.position[C::TL].y, r.getMinY(), r.getMaxY(), t0, t1)) return std::nullopt;
+    if (!paramRange(q.position[C::BL].x, q.position[C::BR].x, r.getMinX(), r.getMaxX(), s0, s1))
+        return std::nullopt;
+    if (!paramRange(q.position[C::BL].y, q.position[C::TL].y, r.getMinY(), r.getMaxY(), t0, t1))
+        return std::nullopt;
     auto at = [&](const Vec2* v, float s, float t) {
         return v[C::BL] + (v[C::BR] - v[C::BL]) * s + (v[C::TL] - v[C::BL]) * t;
     };

@@ -23,7 +23,7 @@ struct SpriteQuad {
 std::optional<SpriteQuad> cropQuad(const SpriteQuad& quad, const Rect& nodeRect);
 
 // Two triangles through nodeToWorld, every vertex of one colour.
-void drawQuad(Renderer& renderer, Texture2D* texture, const SpriteQuad& quad, const AffineTransform& nodeToWorld,
-              const Color4B& color);
+void drawQuad(Renderer& renderer, Texture2D* texture, const SpriteQuad& quad,
+              const AffineTransform& nodeToWorld, const Color4B& color);
 
 }  // namespace engine

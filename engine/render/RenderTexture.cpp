@@ -44,20 +44,32 @@ bool RenderTexture::init(int widthPx, int heightPx, const Size& sizeInPoints) {
     return true;
 }
 
-void RenderTexture::begin(const Color4B& clearColor) { renderer_->clear(clearColor); }
+void RenderTexture::begin(const Color4B& clearColor) {
+    renderer_->clear(clearColor);
+}
 
 void RenderTexture::visit(Node* node, const AffineTransform& parentToWorld) {
     if (node != nullptr) node->visit(*renderer_, parentToWorld, 255);
 }
 
-void RenderTexture::end() { renderer_->present(); }
+void RenderTexture::end() {
+    renderer_->present();
+}
 
-Renderer& RenderTexture::getRenderer() { return *renderer_; }
+Renderer& RenderTexture::getRenderer() {
+    return *renderer_;
+}
 
-std::vector<uint8_t> RenderTexture::getPixels() { return renderer_->readPixels(); }
+std::vector<uint8_t> RenderTexture::getPixels() {
+    return renderer_->readPixels();
+}
 
-bool RenderTexture::saveToFile(const std::string& fullPath) { return renderer_->saveFrameToPng(fullPath); }
+bool RenderTexture::saveToFile(const std::string& fullPath) {
+    return renderer_->saveFrameToPng(fullPath);
+}
 
-Texture2D* RenderTexture::newTexture() { return Texture2D::createWithPixels(getPixels(), width_, height_); }
+Texture2D* RenderTexture::newTexture() {
+    return Texture2D::createWithPixels(getPixels(), width_, height_);
+}
 
 }  // namespace engine

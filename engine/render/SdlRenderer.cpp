@@ -32,7 +32,7 @@ struct SdlRenderer::Impl {
     SDL_Renderer* renderer = nullptr;
     SDL_Surface* surface = nullptr;  // headless and offscreen targets
     bool accelerated = false;
-    bool ownsVideo = false;          // we initialised the video subsystem and quit it again
+    bool ownsVideo = false;  // we initialised the video subsystem and quit it again
     std::unique_ptr<SdlTextureUploads> uploads;
 
     View* view = nullptr;
@@ -144,7 +144,8 @@ struct SdlRenderer::Impl {
             SDL_LockSurface(surface);
             for (int y = 0; y < h; ++y)
                 std::memcpy(pixels.data() + std::size_t(y) * std::size_t(w) * 4,
-                            static_cast<const uint8_t*>(surface->pixels) + std::size_t(y) * std::size_t(surface->pitch),
+                            static_cast<const uint8_t*>(surface->pixels) +
+                                std::size_t(y) * std::size_t(surface->pitch),
                             std::size_t(w) * 4);
             SDL_UnlockSurface(surface);
         } else if (SDL_RenderReadPixels(renderer, nullptr, SURFACE_FORMAT, pixels.data(), w * 4) != 0) {
@@ -157,7 +158,8 @@ struct SdlRenderer::Impl {
 SdlRenderer::SdlRenderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 SdlRenderer::~SdlRenderer() = default;
 
-std::unique_ptr<SdlRenderer> SdlRenderer::createWindow(const std::string& title, int width, int height, View* view) {
+std::unique_ptr<SdlRenderer> SdlRenderer::createWindow(const std::string& title, int width, int height,
+                                                       View* view) {
     auto impl = std::make_unique<Impl>();
     impl->mode = Mode::Window;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -165,8 +167,8 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createWindow(const std::string& title,
         return nullptr;
     }
     impl->ownsVideo = true;
-    impl->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    impl->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                    height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (impl->window == nullptr) {
         ENGINE_ERROR("renderer: cannot open a %dx%d window: %s", width, height, SDL_GetError());
         return nullptr;
@@ -203,7 +205,8 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createHeadless(int widthPx, int height
             ENGINE_WARN("renderer: dummy video driver unavailable (%s); drawing anyway", SDL_GetError());
     }
     if (widthPx <= 0 || heightPx <= 0 || !impl->makeSurfaceTarget(widthPx, heightPx)) {
-        if (widthPx <= 0 || heightPx <= 0) ENGINE_ERROR("renderer: bad headless size %dx%d", widthPx, heightPx);
+        if (widthPx <= 0 || heightPx <= 0)
+            ENGINE_ERROR("renderer: bad headless size %dx%d", widthPx, heightPx);
         return nullptr;
     }
     impl->view = view;
@@ -241,7 +244,8 @@ void SdlRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, int 
     for (int i = 0; i < count; ++i) {
         const Vertex& v = vertices[i];
         const Vec2 p = t.apply(v.position);
-        s.batch.push_back(SDL_Vertex{SDL_FPoint{p.x, p.y}, SDL_Color{v.color.r, v.color.g, v.color.b, v.color.a},
+        s.batch.push_back(SDL_Vertex{SDL_FPoint{p.x, p.y},
+                                     SDL_Color{v.color.r, v.color.g, v.color.b, v.color.a},
                                      SDL_FPoint{v.uv.x, v.uv.y}});
     }
 }
@@ -273,11 +277,17 @@ void SdlRenderer::present() {
     }
 }
 
-AffineTransform SdlRenderer::getDesignToTarget() const { return impl_->designToTarget; }
+AffineTransform SdlRenderer::getDesignToTarget() const {
+    return impl_->designToTarget;
+}
 
-void SdlRenderer::flush() { impl_->flush(); }
+void SdlRenderer::flush() {
+    impl_->flush();
+}
 
-SdlRenderer::Mode SdlRenderer::getMode() const { return impl_->mode; }
+SdlRenderer::Mode SdlRenderer::getMode() const {
+    return impl_->mode;
+}
 
 void SdlRenderer::setView(View* view) {
     impl_->flush();
@@ -286,7 +296,9 @@ void SdlRenderer::setView(View* view) {
     impl_->updateTransform();
 }
 
-View* SdlRenderer::getView() const { return impl_->view; }
+View* SdlRenderer::getView() const {
+    return impl_->view;
+}
 
 void SdlRenderer::setDesignToTarget(const AffineTransform& designToTarget) {
     impl_->flush();
@@ -352,8 +364,12 @@ bool SdlRenderer::saveFrameToPng(const std::string& fullPath) {
     return true;
 }
 
-SDL_Window* SdlRenderer::getSdlWindow() const { return impl_->window; }
-SDL_Renderer* SdlRenderer::getSdlRenderer() const { return impl_->renderer; }
+SDL_Window* SdlRenderer::getSdlWindow() const {
+    return impl_->window;
+}
+SDL_Renderer* SdlRenderer::getSdlRenderer() const {
+    return impl_->renderer;
+}
 
 int SdlRenderer::getWindowWidth() const {
     if (impl_->window == nullptr) return getPixelWidth();
@@ -375,8 +391,14 @@ Vec2 SdlRenderer::windowToPixel(float x, float y) const {
     return Vec2(x * float(getPixelWidth()) / float(ww), y * float(getPixelHeight()) / float(wh));
 }
 
-bool SdlRenderer::isAccelerated() const { return impl_->accelerated; }
-int SdlRenderer::getLastFrameDrawCalls() const { return impl_->lastFrameDrawCalls; }
-int SdlRenderer::getDrawCallsThisFrame() const { return impl_->drawCalls; }
+bool SdlRenderer::isAccelerated() const {
+    return impl_->accelerated;
+}
+int SdlRenderer::getLastFrameDrawCalls() const {
+    return impl_->lastFrameDrawCalls;
+}
+int SdlRenderer::getDrawCallsThisFrame() const {
+    return impl_->drawCalls;
+}
 
 }  // namespace engine

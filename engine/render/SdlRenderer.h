@@ -44,7 +44,8 @@ public:
 
     // `width` x `height` in screen units (the pixel size may be larger on high-DPI displays).
     // The view, when given, gets the drawable pixel size as its frame size.
-    static std::unique_ptr<SdlRenderer> createWindow(const std::string& title, int width, int height, View* view);
+    static std::unique_ptr<SdlRenderer> createWindow(const std::string& title, int width, int height,
+                                                     View* view);
     // Sets SDL_VIDEODRIVER=dummy when video is not running yet. The view gets the surface size as
     // its frame size.
     static std::unique_ptr<SdlRenderer> createHeadless(int widthPx, int heightPx, View* view);

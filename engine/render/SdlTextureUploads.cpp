@@ -62,7 +62,8 @@ SDL_Texture* SdlTextureUploads::get(Texture2D* texture) {
         it = record->uploads.end();
     }
     if (it == record->uploads.end()) {
-        SDL_Texture* created = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+        SDL_Texture* created =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
         if (created == nullptr) {
             ENGINE_ERROR("renderer: cannot create a %dx%d texture: %s", w, h, SDL_GetError());
             return nullptr;

@@ -16,7 +16,8 @@ class Texture2D;
 
 class SdlTextureUploads {
 public:
-    SdlTextureUploads(SDL_Renderer* renderer, SDL_ScaleMode scaleMode) : renderer_(renderer), scaleMode_(scaleMode) {}
+    SdlTextureUploads(SDL_Renderer* renderer, SDL_ScaleMode scaleMode)
+        : renderer_(renderer), scaleMode_(scaleMode) {}
     ~SdlTextureUploads() { dropAll(); }
     SdlTextureUploads(const SdlTextureUploads&) = delete;
     SdlTextureUploads& operator=(const SdlTextureUploads&) = delete;

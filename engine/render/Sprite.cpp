@@ -10,7 +10,9 @@ namespace {
 const Vec2 CENTRE_ANCHOR(0.5f, 0.5f);
 }  // namespace
 
-Sprite::Sprite() { anchor_ = CENTRE_ANCHOR; }
+Sprite::Sprite() {
+    anchor_ = CENTRE_ANCHOR;
+}
 Sprite::~Sprite() = default;
 
 Sprite* Sprite::create() {
@@ -29,7 +31,9 @@ Sprite* Sprite::createWithTexture(Texture2D* texture) {
     return makeRef<Sprite>([&](Sprite* s) { return s->initWithTexture(texture); });
 }
 
-bool Sprite::init() { return Node::init(); }
+bool Sprite::init() {
+    return Node::init();
+}
 
 bool Sprite::initWithFile(const std::string& imageFile) {
     Texture2D* texture = TextureCache::instance().addImage(imageFile);  // logs when missing
@@ -63,12 +67,17 @@ void Sprite::setSpriteFrame(SpriteFrame* frame) {
 }
 
 void Sprite::setSpriteFrame(const std::string& frameName) {
-    if (SpriteFrame* frame = SpriteFrameCache::instance().getSpriteFrameByName(frameName)) setSpriteFrame(frame);
+    if (SpriteFrame* frame = SpriteFrameCache::instance().getSpriteFrameByName(frameName))
+        setSpriteFrame(frame);
 }
 
-void Sprite::setTexture(Texture2D* texture) { setSpriteFrame(texture ? SpriteFrame::createWithTexture(texture) : nullptr); }
+void Sprite::setTexture(Texture2D* texture) {
+    setSpriteFrame(texture ? SpriteFrame::createWithTexture(texture) : nullptr);
+}
 
-Texture2D* Sprite::getTexture() const { return frame_ ? frame_->getTexture() : nullptr; }
+Texture2D* Sprite::getTexture() const {
+    return frame_ ? frame_->getTexture() : nullptr;
+}
 
 bool Sprite::getQuad(SpriteQuad& q) const {
     if (!frame_ || frame_->getTexture() == nullptr) return false;

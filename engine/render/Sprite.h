@@ -14,7 +14,7 @@ class SpriteFrame;
 
 class Sprite : public Node {
 public:
-    static Sprite* create();  // empty sprite, no texture
+    static Sprite* create();                              // empty sprite, no texture
     static Sprite* create(const std::string& imageFile);  // through TextureCache / search paths
     static Sprite* createWithSpriteFrameName(const std::string& frameName);
     static Sprite* createWithSpriteFrame(SpriteFrame* frame);

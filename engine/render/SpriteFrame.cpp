@@ -6,7 +6,9 @@
 namespace engine {
 
 namespace {
-float contentScale() { return Director::getInstance()->getContentScaleFactor(); }
+float contentScale() {
+    return Director::getInstance()->getContentScaleFactor();
+}
 }  // namespace
 
 SpriteFrame* SpriteFrame::create(Texture2D* texture, const Rect& rectInPixels, bool rotated,
@@ -47,7 +49,9 @@ Rect SpriteFrame::getRect() const {
     return Rect(rect_.origin.x / s, rect_.origin.y / s, rect_.size.width / s, rect_.size.height / s);
 }
 
-Vec2 SpriteFrame::getOffset() const { return offset_ / contentScale(); }
+Vec2 SpriteFrame::getOffset() const {
+    return offset_ / contentScale();
+}
 
 Size SpriteFrame::getOriginalSize() const {
     const float s = contentScale();

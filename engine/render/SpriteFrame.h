@@ -4,7 +4,8 @@
 //
 // Rect: origin = top-left corner of the region in the texture (pixels, y down); size = the
 // picture as shown (unrotated). A rotated frame occupies size.height x size.width texels.
-// Offset: from the centre of the original size to the centre of the trimmed rectangle, y up. Sizes reported in points use the director's content scale factor.
+// Offset: from the centre of the original size to the centre of the trimmed rectangle, y up. Sizes reported
+// in points use the director's content scale factor.
 #pragma once
 
 #include <string>

@@ -65,7 +65,8 @@ bool readFrame(const ValueMap& dict, int format, FrameRecord& out, std::string& 
         error = std::string("bad or missing '") + rectKey + "'";
         return false;
     }
-    if (const Value* offset = find(dict, offsetKey); offset != nullptr && !parseNumbers(offset->asString(), o, 2)) {
+    if (const Value* offset = find(dict, offsetKey);
+        offset != nullptr && !parseNumbers(offset->asString(), o, 2)) {
         error = std::string("bad '") + offsetKey + "'";
         return false;
     }
@@ -110,7 +111,8 @@ std::string textureFileFor(const ValueMap& root, const std::string& plistFullPat
     }
     const FileUtils& files = FileUtils::instance();
     if (textureName.front() != '/') {
-        const std::string beside = files.fullPathForFilename(FileUtils::directoryOf(plistFullPath) + textureName);
+        const std::string beside =
+            files.fullPathForFilename(FileUtils::directoryOf(plistFullPath) + textureName);
         if (!beside.empty()) return beside;
     }
     return files.fullPathForFilename(textureName);
@@ -155,7 +157,8 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     if (const Value* meta = find(root, "metadata"))
         if (const Value* f = find(meta->asValueMap(), "format")) format = f->asInt();
     if (format < 1 || format > 3) {
-        ENGINE_ERROR("sprite sheet %s: metadata: unsupported format %d (1, 2 or 3 expected)", fullPath.c_str(), format);
+        ENGINE_ERROR("sprite sheet %s: metadata: unsupported format %d (1, 2 or 3 expected)",
+                     fullPath.c_str(), format);
         return false;
     }
     const Value* framesValue = find(root, "frames");
@@ -185,7 +188,8 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     std::string error;
     Texture2D* texture = TextureCache::instance().addImage(textureFile, error);
     if (texture == nullptr) {
-        ENGINE_ERROR("sprite sheet %s: texture '%s': %s", fullPath.c_str(), textureName.c_str(), error.c_str());
+        ENGINE_ERROR("sprite sheet %s: texture '%s': %s", fullPath.c_str(), textureName.c_str(),
+                     error.c_str());
         return false;
     }
     const Size texSize = texture->getContentSizeInPixels();

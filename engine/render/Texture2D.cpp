@@ -23,7 +23,8 @@ Texture2D* Texture2D::decodeOwned(const void* data, std::size_t size, std::strin
     return texture;
 }
 
-Texture2D* Texture2D::createWithEncodedData(const void* data, std::size_t size, const std::string& nameForLog) {
+Texture2D* Texture2D::createWithEncodedData(const void* data, std::size_t size,
+                                            const std::string& nameForLog) {
     std::string error;
     Texture2D* texture = decodeOwned(data, size, error);
     if (texture == nullptr) {
@@ -45,7 +46,8 @@ Texture2D* Texture2D::createWithFile(const std::string& fullPath) {
 
 Texture2D* Texture2D::createWithPixels(std::vector<uint8_t> rgba, int widthPx, int heightPx) {
     if (widthPx <= 0 || heightPx <= 0 || rgba.size() != std::size_t(widthPx) * std::size_t(heightPx) * 4) {
-        ENGINE_ERROR("texture from pixels: %zu bytes do not make %dx%d RGBA pixels", rgba.size(), widthPx, heightPx);
+        ENGINE_ERROR("texture from pixels: %zu bytes do not make %dx%d RGBA pixels", rgba.size(), widthPx,
+                     heightPx);
         return nullptr;
     }
     return makeRef<Texture2D>([&](Texture2D* t) {

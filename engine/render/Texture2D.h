@@ -18,7 +18,8 @@ class Texture2D : public Ref {
 public:
     // Decodes a PNG (or any format SDL_image reads) from a full path; null + one log line on failure.
     static Texture2D* createWithFile(const std::string& fullPath);
-    static Texture2D* createWithEncodedData(const void* data, std::size_t size, const std::string& nameForLog);
+    static Texture2D* createWithEncodedData(const void* data, std::size_t size,
+                                            const std::string& nameForLog);
     // Takes RGBA8888 pixels, rows top to bottom.
     static Texture2D* createWithPixels(std::vector<uint8_t> rgba, int widthPx, int heightPx);
 

@@ -39,7 +39,9 @@ inline std::vector<uint8_t> solidPixels(int w, int h, Color4B c) {
     return px;
 }
 
-inline Texture2D* solidTexture(int w, int h, Color4B c) { return Texture2D::createWithPixels(solidPixels(w, h, c), w, h); }
+inline Texture2D* solidTexture(int w, int h, Color4B c) {
+    return Texture2D::createWithPixels(solidPixels(w, h, c), w, h);
+}
 
 // w x h texels: top-left RED, top-right GREEN, bottom-left BLUE, bottom-right WHITE (as stored,
 // rows top to bottom), so any mirror or turn of the picture shows.
@@ -53,16 +55,19 @@ inline std::vector<uint8_t> quadrantPixels(int w, int h) {
     return px;
 }
 
-inline Texture2D* quadrantTexture(int w, int h) { return Texture2D::createWithPixels(quadrantPixels(w, h), w, h); }
+inline Texture2D* quadrantTexture(int w, int h) {
+    return Texture2D::createWithPixels(quadrantPixels(w, h), w, h);
+}
 
 inline ::testing::AssertionResult near(Color4B actual, Color4B expected, int tolerance = 2) {
-    const int d[4] = {actual.r - expected.r, actual.g - expected.g, actual.b - expected.b, actual.a - expected.a};
+    const int d[4] = {actual.r - expected.r, actual.g - expected.g, actual.b - expected.b,
+                      actual.a - expected.a};
     for (int v : d)
         if (v > tolerance || v < -tolerance)
             return ::testing::AssertionFailure()
-                   << "got (" << int(actual.r) << "," << int(actual.g) << "," << int(actual.b) << "," << int(actual.a)
-                   << ") expected (" << int(expected.r) << "," << int(expected.g) << "," << int(expected.b) << ","
-                   << int(expected.a) << ")";
+                   << "got (" << int(actual.r) << "," << int(actual.g) << "," << int(actual.b) << ","
+                   << int(actual.a) << ") expected (" << int(expected.r) << "," << int(expected.g) << ","
+                   << int(expected.b) << "," << int(expected.a) << ")";
     return ::testing::AssertionSuccess();
 }
 

@@ -139,14 +139,15 @@ TEST_F(SpriteFrameCacheTest, BadSheetsAddNothingAndLogOneLineNamingTheFile) {
 TEST_F(SpriteFrameCacheTest, RemovingASheetRemovesExactlyItsFrames) {
     ASSERT_TRUE(cache().addSpriteFramesWithFile("sheets/sheet2.plist"));
     ASSERT_TRUE(cache().addSpriteFramesWithFile("sheets/sheet3.plist"));  // replaces shared.png
-    SpriteFrame* own = SpriteFrame::create(solidTexture(2, 2, RED), Rect(0, 0, 2, 2), false, Vec2(), Size(2, 2));
+    SpriteFrame* own =
+        SpriteFrame::create(solidTexture(2, 2, RED), Rect(0, 0, 2, 2), false, Vec2(), Size(2, 2));
     cache().addSpriteFrame(own, "own.png");
     SpriteFrame* shared3 = cache().getSpriteFrameByName("shared.png");
     ASSERT_EQ(shared3->getRectInPixels(), Rect(0, 0, 4, 4)) << "the later sheet wins a shared name";
 
     cache().removeSpriteFramesFromFile("sheets/sheet2.plist");
-    EXPECT_EQ(cache().frameNames(),
-              (std::vector<std::string>{"f3_alias.png", "f3_plain.png", "f3_turned.png", "own.png", "shared.png"}));
+    EXPECT_EQ(cache().frameNames(), (std::vector<std::string>{"f3_alias.png", "f3_plain.png", "f3_turned.png",
+                                                              "own.png", "shared.png"}));
     EXPECT_EQ(cache().getSpriteFrameByName("shared.png"), shared3);
     EXPECT_FALSE(cache().isSpriteFramesWithFileLoaded("sheets/sheet2.plist"));
 

@@ -43,11 +43,19 @@ TEST_F(SpriteRenderTest, ScenesShowTheirSpritesAtKnownPixels) {
     const std::vector<SceneCase> cases = {
         {"centre anchor by default",
          [](Node* root) { quadrantSprite(root, Vec2(20, 30)); },
-         {{17.5f, 32.5f, RED}, {22.5f, 32.5f, GREEN}, {17.5f, 27.5f, BLUE}, {22.5f, 27.5f, WHITE},
-          {15.5f, 30.5f, BLACK}, {24.5f, 30.5f, BLACK}, {20.5f, 34.5f, BLACK}}},
+         {{17.5f, 32.5f, RED},
+          {22.5f, 32.5f, GREEN},
+          {17.5f, 27.5f, BLUE},
+          {22.5f, 27.5f, WHITE},
+          {15.5f, 30.5f, BLACK},
+          {24.5f, 30.5f, BLACK},
+          {20.5f, 34.5f, BLACK}}},
         {"bottom-left anchor",
          [](Node* root) { quadrantSprite(root, Vec2(20, 30))->setAnchorPoint(Vec2(0, 0)); },
-         {{20.5f, 30.5f, BLUE}, {27.5f, 37.5f, GREEN}, {19.5f, 30.5f, BLACK}, {20.5f, 29.5f, BLACK},
+         {{20.5f, 30.5f, BLUE},
+          {27.5f, 37.5f, GREEN},
+          {19.5f, 30.5f, BLACK},
+          {20.5f, 29.5f, BLACK},
           {28.5f, 37.5f, BLACK}}},
         {"tint multiplies the texels",
          [](Node* root) {
@@ -108,7 +116,8 @@ TEST_F(SpriteRenderTest, ScenesShowTheirSpritesAtKnownPixels) {
          {{29.5f, 34.5f, BLUE}, {34.5f, 34.5f, WHITE}, {29.5f, 29.5f, RED}, {34.5f, 29.5f, GREEN}}},
         {"a frame stored rotated shows upright",
          [](Node* root) {
-             SpriteFrame* f = SpriteFrame::create(turnedQuadrants(), Rect(0, 0, 4, 2), true, Vec2(), Size(4, 2));
+             SpriteFrame* f =
+                 SpriteFrame::create(turnedQuadrants(), Rect(0, 0, 4, 2), true, Vec2(), Size(4, 2));
              Sprite* s = Sprite::createWithSpriteFrame(f);
              s->setPosition(32, 32);
              s->setScale(4);
@@ -117,7 +126,8 @@ TEST_F(SpriteRenderTest, ScenesShowTheirSpritesAtKnownPixels) {
          {{27.5f, 33.5f, RED}, {36.5f, 33.5f, GREEN}, {27.5f, 29.5f, BLUE}, {36.5f, 29.5f, WHITE}}},
         {"a frame stored rotated, on a node turned 90 degrees",
          [](Node* root) {
-             SpriteFrame* f = SpriteFrame::create(turnedQuadrants(), Rect(0, 0, 4, 2), true, Vec2(), Size(4, 2));
+             SpriteFrame* f =
+                 SpriteFrame::create(turnedQuadrants(), Rect(0, 0, 4, 2), true, Vec2(), Size(4, 2));
              Sprite* s = Sprite::createWithSpriteFrame(f);
              s->setPosition(32, 32);
              s->setScale(4);
@@ -128,17 +138,22 @@ TEST_F(SpriteRenderTest, ScenesShowTheirSpritesAtKnownPixels) {
         {"a trimmed frame sits at its offset inside the original size",
          [](Node* root) {
              // 4 x 4 of picture in a 16 x 16 original, centred 4 right and 2 up of the middle.
-             SpriteFrame* f = SpriteFrame::create(solidTexture(4, 4, GREEN), Rect(0, 0, 4, 4), false, Vec2(4, 2),
-                                                  Size(16, 16));
+             SpriteFrame* f = SpriteFrame::create(solidTexture(4, 4, GREEN), Rect(0, 0, 4, 4), false,
+                                                  Vec2(4, 2), Size(16, 16));
              Sprite* s = Sprite::createWithSpriteFrame(f);
              s->setPosition(32, 32);
              root->addChild(s);
          },
-         {{36.5f, 34.5f, GREEN}, {34.5f, 32.5f, GREEN}, {33.5f, 34.5f, BLACK}, {36.5f, 31.5f, BLACK},
+         {{36.5f, 34.5f, GREEN},
+          {34.5f, 32.5f, GREEN},
+          {33.5f, 34.5f, BLACK},
+          {36.5f, 31.5f, BLACK},
           {32.5f, 32.5f, BLACK}}},
         {"a colour layer fills its content size with its colour and alpha",
          [](Node* root) { root->addChild(LayerColor::create(Color4B(0, 0, 255, 128), 32, 16)); },
-         {{10.5f, 10.5f, Color4B(0, 0, 128, 255)}, {31.5f, 15.5f, Color4B(0, 0, 128, 255)}, {32.5f, 10.5f, BLACK},
+         {{10.5f, 10.5f, Color4B(0, 0, 128, 255)},
+          {31.5f, 15.5f, Color4B(0, 0, 128, 255)},
+          {32.5f, 10.5f, BLACK},
           {10.5f, 16.5f, BLACK}}},
     };
     for (const SceneCase& c : cases) {
@@ -146,13 +161,15 @@ TEST_F(SpriteRenderTest, ScenesShowTheirSpritesAtKnownPixels) {
         Node* root = Node::create();
         c.build(root);
         render(root);
-        for (const Probe& p : c.probes) EXPECT_TRUE(near(at(p.x, p.y), p.expected)) << "at " << p.x << "," << p.y;
+        for (const Probe& p : c.probes)
+            EXPECT_TRUE(near(at(p.x, p.y), p.expected)) << "at " << p.x << "," << p.y;
         AutoreleasePool::instance().clear();
     }
 }
 
 TEST_F(SpriteRenderTest, TrimmedFrameKeepsTheOriginalSizeAsContentSize) {
-    SpriteFrame* f = SpriteFrame::create(solidTexture(4, 4, GREEN), Rect(0, 0, 4, 4), false, Vec2(4, 2), Size(16, 12));
+    SpriteFrame* f =
+        SpriteFrame::create(solidTexture(4, 4, GREEN), Rect(0, 0, 4, 4), false, Vec2(4, 2), Size(16, 12));
     Sprite* s = Sprite::createWithSpriteFrame(f);
     EXPECT_EQ(s->getContentSize(), Size(16, 12));
     Director::getInstance()->setContentScaleFactor(2.f);
