@@ -11,9 +11,13 @@ namespace {
 std::atomic<std::size_t> g_liveObjects{0};
 }  // namespace
 
-Ref::Ref() { g_liveObjects.fetch_add(1, std::memory_order_relaxed); }
+Ref::Ref() {
+    g_liveObjects.fetch_add(1, std::memory_order_relaxed);
+}
 
-Ref::~Ref() { g_liveObjects.fetch_sub(1, std::memory_order_relaxed); }
+Ref::~Ref() {
+    g_liveObjects.fetch_sub(1, std::memory_order_relaxed);
+}
 
 void Ref::retain() {
     assert(refs_ > 0 && "retain() on a destroyed object: keep a RefPtr instead of a raw pointer");
@@ -30,14 +34,18 @@ Ref* Ref::autorelease() {
     return this;
 }
 
-std::size_t Ref::liveCount() { return g_liveObjects.load(std::memory_order_relaxed); }
+std::size_t Ref::liveCount() {
+    return g_liveObjects.load(std::memory_order_relaxed);
+}
 
 AutoreleasePool& AutoreleasePool::instance() {
     thread_local AutoreleasePool pool;
     return pool;
 }
 
-AutoreleasePool::~AutoreleasePool() { clear(); }
+AutoreleasePool::~AutoreleasePool() {
+    clear();
+}
 
 void AutoreleasePool::add(Ref* object) {
     if (object) pending_.push_back(object);

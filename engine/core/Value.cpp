@@ -63,7 +63,9 @@ I clampToInteger(double v) {
 
 }  // namespace
 
-bool parseInt(const std::string& text, long long& out) { return parseWhole(trimmed(text), out); }
+bool parseInt(const std::string& text, long long& out) {
+    return parseWhole(trimmed(text), out);
+}
 
 bool parseUnsigned(const std::string& text, unsigned long long& out) {
     const std::string_view s = trimmed(text);
@@ -83,20 +85,40 @@ Value::Value(ValueVector v) : data_(std::make_unique<ValueVector>(std::move(v)))
 Value::Value(ValueMap v) : data_(std::make_unique<ValueMap>(std::move(v))) {}
 Value::~Value() = default;
 
-Value::Value(const Value& o) { *this = o; }
+Value::Value(const Value& o) {
+    *this = o;
+}
 
 Value& Value::operator=(const Value& o) {
     if (this == &o) return *this;
     switch (o.getType()) {
-        case Type::Vector: data_ = std::make_unique<ValueVector>(*std::get<VectorPtr>(o.data_)); break;
-        case Type::Map: data_ = std::make_unique<ValueMap>(*std::get<MapPtr>(o.data_)); break;
-        case Type::None: data_ = std::monostate{}; break;
-        case Type::Bool: data_ = std::get<bool>(o.data_); break;
-        case Type::Integer: data_ = std::get<int>(o.data_); break;
-        case Type::Unsigned: data_ = std::get<unsigned>(o.data_); break;
-        case Type::Float: data_ = std::get<float>(o.data_); break;
-        case Type::Double: data_ = std::get<double>(o.data_); break;
-        case Type::String: data_ = std::get<std::string>(o.data_); break;
+        case Type::Vector:
+            data_ = std::make_unique<ValueVector>(*std::get<VectorPtr>(o.data_));
+            break;
+        case Type::Map:
+            data_ = std::make_unique<ValueMap>(*std::get<MapPtr>(o.data_));
+            break;
+        case Type::None:
+            data_ = std::monostate{};
+            break;
+        case Type::Bool:
+            data_ = std::get<bool>(o.data_);
+            break;
+        case Type::Integer:
+            data_ = std::get<int>(o.data_);
+            break;
+        case Type::Unsigned:
+            data_ = std::get<unsigned>(o.data_);
+            break;
+        case Type::Float:
+            data_ = std::get<float>(o.data_);
+            break;
+        case Type::Double:
+            data_ = std::get<double>(o.data_);
+            break;
+        case Type::String:
+            data_ = std::get<std::string>(o.data_);
+            break;
     }
     return *this;
 }
@@ -108,58 +130,86 @@ Value::Type Value::getType() const {
 
 bool Value::asBool() const {
     switch (getType()) {
-        case Type::Bool: return std::get<bool>(data_);
-        case Type::Integer: return std::get<int>(data_) != 0;
-        case Type::Unsigned: return std::get<unsigned>(data_) != 0;
-        case Type::Float: return std::get<float>(data_) != 0.f;
-        case Type::Double: return std::get<double>(data_) != 0.0;
+        case Type::Bool:
+            return std::get<bool>(data_);
+        case Type::Integer:
+            return std::get<int>(data_) != 0;
+        case Type::Unsigned:
+            return std::get<unsigned>(data_) != 0;
+        case Type::Float:
+            return std::get<float>(data_) != 0.f;
+        case Type::Double:
+            return std::get<double>(data_) != 0.0;
         case Type::String: {
             const std::string& s = std::get<std::string>(data_);
             return !s.empty() && s != "0" && s != "false";
         }
-        default: return false;
+        default:
+            return false;
     }
 }
 
 double Value::asDouble() const {
     switch (getType()) {
-        case Type::Bool: return std::get<bool>(data_) ? 1.0 : 0.0;
-        case Type::Integer: return std::get<int>(data_);
-        case Type::Unsigned: return std::get<unsigned>(data_);
-        case Type::Float: return std::get<float>(data_);
-        case Type::Double: return std::get<double>(data_);
-        case Type::String: return textToNumber(std::get<std::string>(data_));
-        default: return 0.0;
+        case Type::Bool:
+            return std::get<bool>(data_) ? 1.0 : 0.0;
+        case Type::Integer:
+            return std::get<int>(data_);
+        case Type::Unsigned:
+            return std::get<unsigned>(data_);
+        case Type::Float:
+            return std::get<float>(data_);
+        case Type::Double:
+            return std::get<double>(data_);
+        case Type::String:
+            return textToNumber(std::get<std::string>(data_));
+        default:
+            return 0.0;
     }
 }
 
-float Value::asFloat() const { return getType() == Type::Float ? std::get<float>(data_) : float(asDouble()); }
+float Value::asFloat() const {
+    return getType() == Type::Float ? std::get<float>(data_) : float(asDouble());
+}
 
 int Value::asInt() const {
     switch (getType()) {
-        case Type::Integer: return std::get<int>(data_);
-        case Type::Unsigned: return int(std::get<unsigned>(data_));
-        default: return clampToInteger<int>(asDouble());
+        case Type::Integer:
+            return std::get<int>(data_);
+        case Type::Unsigned:
+            return int(std::get<unsigned>(data_));
+        default:
+            return clampToInteger<int>(asDouble());
     }
 }
 
 unsigned Value::asUnsigned() const {
     switch (getType()) {
-        case Type::Unsigned: return std::get<unsigned>(data_);
-        case Type::Integer: return unsigned(std::get<int>(data_));
-        default: return clampToInteger<unsigned>(asDouble());
+        case Type::Unsigned:
+            return std::get<unsigned>(data_);
+        case Type::Integer:
+            return unsigned(std::get<int>(data_));
+        default:
+            return clampToInteger<unsigned>(asDouble());
     }
 }
 
 std::string Value::asString() const {
     switch (getType()) {
-        case Type::Bool: return std::get<bool>(data_) ? "true" : "false";
-        case Type::Integer: return std::to_string(std::get<int>(data_));
-        case Type::Unsigned: return std::to_string(std::get<unsigned>(data_));
-        case Type::Float: return formatShortest(std::get<float>(data_));
-        case Type::Double: return formatShortest(std::get<double>(data_));
-        case Type::String: return std::get<std::string>(data_);
-        default: return "";
+        case Type::Bool:
+            return std::get<bool>(data_) ? "true" : "false";
+        case Type::Integer:
+            return std::to_string(std::get<int>(data_));
+        case Type::Unsigned:
+            return std::to_string(std::get<unsigned>(data_));
+        case Type::Float:
+            return formatShortest(std::get<float>(data_));
+        case Type::Double:
+            return formatShortest(std::get<double>(data_));
+        case Type::String:
+            return std::get<std::string>(data_);
+        default:
+            return "";
     }
 }
 
@@ -184,9 +234,12 @@ ValueMap& Value::asValueMap() {
 bool Value::operator==(const Value& o) const {
     if (getType() != o.getType()) return false;
     switch (getType()) {
-        case Type::Vector: return *std::get<VectorPtr>(data_) == *std::get<VectorPtr>(o.data_);
-        case Type::Map: return *std::get<MapPtr>(data_) == *std::get<MapPtr>(o.data_);
-        default: return data_ == o.data_;
+        case Type::Vector:
+            return *std::get<VectorPtr>(data_) == *std::get<VectorPtr>(o.data_);
+        case Type::Map:
+            return *std::get<MapPtr>(data_) == *std::get<MapPtr>(o.data_);
+        default:
+            return data_ == o.data_;
     }
 }
 

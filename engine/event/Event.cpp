@@ -31,7 +31,8 @@ EventListenerTouchOneByOne* EventListenerTouchOneByOne::clone() const {
     });
 }
 
-EventListenerCustom* EventListenerCustom::create(const std::string& name, std::function<void(EventCustom*)> cb) {
+EventListenerCustom* EventListenerCustom::create(const std::string& name,
+                                                 std::function<void(EventCustom*)> cb) {
     return makeRef<EventListenerCustom>([&](EventListenerCustom* l) {
         l->name_ = name;
         l->callback_ = std::move(cb);

@@ -50,7 +50,8 @@ private:
 class EventTouch : public Event {
 public:
     enum class Phase { Began, Moved, Ended, Cancelled };
-    EventTouch(Phase p, std::vector<Touch*> touches) : Event(Type::Touch), phase_(p), touches_(std::move(touches)) {}
+    EventTouch(Phase p, std::vector<Touch*> touches)
+        : Event(Type::Touch), phase_(p), touches_(std::move(touches)) {}
     Phase getPhase() const { return phase_; }
     const std::vector<Touch*>& getTouches() const { return touches_; }
 
@@ -127,7 +128,9 @@ public:
     static EventListenerCustom* create(const std::string& name, std::function<void(EventCustom*)> cb);
     EventListenerCustom* clone() const override;
     const std::string& getEventName() const { return name_; }
-    void invoke(EventCustom* e) { if (callback_) callback_(e); }
+    void invoke(EventCustom* e) {
+        if (callback_) callback_(e);
+    }
 
 protected:
     EventListenerCustom() : EventListener(Type::Custom) {}

@@ -27,9 +27,9 @@ NodePath pathOf(const Node* node) {
 bool drawnBefore(const NodePath& a, const NodePath& b) {
     std::size_t i = 0;
     while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
-    if (i == a.size() && i == b.size()) return false;          // the same node
-    if (i == a.size()) return b[i]->getLocalZOrder() >= 0;    // a is an ancestor of b
-    if (i == b.size()) return a[i]->getLocalZOrder() < 0;     // b is an ancestor of a
+    if (i == a.size() && i == b.size()) return false;       // the same node
+    if (i == a.size()) return b[i]->getLocalZOrder() >= 0;  // a is an ancestor of b
+    if (i == b.size()) return a[i]->getLocalZOrder() < 0;   // b is an ancestor of a
     const Node* x = a[i];
     const Node* y = b[i];
     if (x->getLocalZOrder() != y->getLocalZOrder()) return x->getLocalZOrder() < y->getLocalZOrder();
@@ -123,12 +123,15 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
 void EventDispatcher::removeEventListenersForTarget(Node* node, bool recursive) {
     if (!node) return;
     std::vector<Node*> nodes;
-    if (recursive) collectTree(node, nodes);
-    else nodes.push_back(node);
+    if (recursive)
+        collectTree(node, nodes);
+    else
+        nodes.push_back(node);
     bool any = false;
     for (auto* list : {&listeners_, &toAdd_}) {
         for (EventListener* l : *list) {
-            if (l->registered_ && l->node_ && std::find(nodes.begin(), nodes.end(), l->node_) != nodes.end()) {
+            if (l->registered_ && l->node_ &&
+                std::find(nodes.begin(), nodes.end(), l->node_) != nodes.end()) {
                 unregister(l);
                 any = true;
             }
@@ -165,8 +168,10 @@ void EventDispatcher::cleanRemoved() {
         return true;
     });
     for (EventListener* l : toAdd_) {
-        if (l->registered_) listeners_.push_back(l);
-        else dropped.push_back(l);
+        if (l->registered_)
+            listeners_.push_back(l);
+        else
+            dropped.push_back(l);
     }
     toAdd_.clear();
     for (EventListener* l : dropped) l->release();
@@ -175,8 +180,10 @@ void EventDispatcher::cleanRemoved() {
 void EventDispatcher::pauseEventListenersForTarget(Node* node, bool recursive) {
     if (!node) return;
     std::vector<Node*> nodes;
-    if (recursive) collectTree(node, nodes);
-    else nodes.push_back(node);
+    if (recursive)
+        collectTree(node, nodes);
+    else
+        nodes.push_back(node);
     for (auto* list : {&listeners_, &toAdd_}) {
         for (EventListener* l : *list) {
             if (l->node_ && std::find(nodes.begin(), nodes.end(), l->node_) != nodes.end()) l->paused_ = true;
@@ -187,11 +194,14 @@ void EventDispatcher::pauseEventListenersForTarget(Node* node, bool recursive) {
 void EventDispatcher::resumeEventListenersForTarget(Node* node, bool recursive) {
     if (!node) return;
     std::vector<Node*> nodes;
-    if (recursive) collectTree(node, nodes);
-    else nodes.push_back(node);
+    if (recursive)
+        collectTree(node, nodes);
+    else
+        nodes.push_back(node);
     for (auto* list : {&listeners_, &toAdd_}) {
         for (EventListener* l : *list) {
-            if (l->node_ && std::find(nodes.begin(), nodes.end(), l->node_) != nodes.end()) l->paused_ = false;
+            if (l->node_ && std::find(nodes.begin(), nodes.end(), l->node_) != nodes.end())
+                l->paused_ = false;
         }
     }
 }
@@ -211,8 +221,10 @@ std::vector<EventListener*> EventDispatcher::ordered(EventListener::Type type, c
     for (EventListener* l : listeners_) {
         if (!l->registered_ || l->type_ != type) continue;
         if (name && static_cast<EventListenerCustom*>(l)->getEventName() != *name) continue;
-        if (l->node_) graph.push_back(l);
-        else (l->fixedPriority_ < 0 ? fixedBefore : fixedAfter).push_back(l);
+        if (l->node_)
+            graph.push_back(l);
+        else
+            (l->fixedPriority_ < 0 ? fixedBefore : fixedAfter).push_back(l);
     }
     const auto byPriority = [](const EventListener* a, const EventListener* b) {
         return a->fixedPriority_ < b->fixedPriority_;
@@ -271,7 +283,9 @@ std::vector<EventListener*> EventDispatcher::listenersInOrder(EventListener::Typ
 void EventDispatcher::dispatchEvent(Event* event) {
     if (!event) return;
     switch (event->getType()) {
-        case Event::Type::Custom: dispatchCustom(static_cast<EventCustom*>(event)); break;
+        case Event::Type::Custom:
+            dispatchCustom(static_cast<EventCustom*>(event));
+            break;
         case Event::Type::Touch: {
             auto* touchEvent = static_cast<EventTouch*>(event);
             for (Touch* t : touchEvent->getTouches()) dispatchTouch(touchEvent->getPhase(), t);
@@ -291,7 +305,8 @@ void EventDispatcher::dispatchCustomEvent(const std::string& name, void* userDat
 void EventDispatcher::dispatchCustom(EventCustom* event) {
     if (!enabled_) return;
     ScopedDispatch guard(*this);
-    const std::vector<EventListener*> list = ordered(EventListener::Type::Custom, &event->getEventName(), false, true);
+    const std::vector<EventListener*> list =
+        ordered(EventListener::Type::Custom, &event->getEventName(), false, true);
     for (EventListener* l : list) {
         // State may have changed since the list was made: skip what was removed or paused.
         if (!l->registered_ || !l->enabled_ || l->paused_) continue;
@@ -310,7 +325,8 @@ void EventDispatcher::dispatchTouch(EventTouch::Phase phase, Touch* touch) {
     ScopedDispatch guard(*this);
 
     if (phase == EventTouch::Phase::Began) {
-        const std::vector<EventListener*> list = ordered(EventListener::Type::TouchOneByOne, nullptr, true, false);
+        const std::vector<EventListener*> list =
+            ordered(EventListener::Type::TouchOneByOne, nullptr, true, false);
         for (EventListener* l : list) {
             if (!l->registered_ || !l->enabled_ || l->paused_) continue;
             auto* listener = static_cast<EventListenerTouchOneByOne*>(l);
@@ -332,7 +348,8 @@ void EventDispatcher::dispatchTouch(EventTouch::Phase phase, Touch* touch) {
     // Moves and ends go to the claimers only, wherever their node now is; an end or a cancel
     // releases the claim even when the listener is paused or disabled.
     const bool last = phase != EventTouch::Phase::Moved;
-    const std::vector<EventListener*> list = ordered(EventListener::Type::TouchOneByOne, nullptr, false, false);
+    const std::vector<EventListener*> list =
+        ordered(EventListener::Type::TouchOneByOne, nullptr, false, false);
     for (EventListener* l : list) {
         if (!l->registered_) continue;
         auto* listener = static_cast<EventListenerTouchOneByOne*>(l);
@@ -342,8 +359,8 @@ void EventDispatcher::dispatchTouch(EventTouch::Phase phase, Touch* touch) {
         if (last) claimed.erase(it);
         if (!l->enabled_ || l->paused_) continue;
         const auto handler = phase == EventTouch::Phase::Moved   ? listener->onTouchMoved
-                              : phase == EventTouch::Phase::Ended ? listener->onTouchEnded
-                                                                  : listener->onTouchCancelled;
+                             : phase == EventTouch::Phase::Ended ? listener->onTouchEnded
+                                                                 : listener->onTouchCancelled;
         if (!handler) continue;
         RefPtr<Node> keepNode(l->node_);
         event.setCurrentTarget(l->node_);

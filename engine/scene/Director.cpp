@@ -48,7 +48,9 @@ Director::Director()
 
 Director::~Director() = default;
 
-void Director::setView(View* view) { view_.reset(view); }
+void Director::setView(View* view) {
+    view_.reset(view);
+}
 
 // ---- scenes ---------------------------------------------------------------------------------
 
@@ -79,7 +81,9 @@ void Director::replaceScene(Scene* scene) {
     nextScene_ = scene;
 }
 
-void Director::end() { purgePending_ = true; }
+void Director::end() {
+    purgePending_ = true;
+}
 
 void Director::setNextScene() {
     Scene* next = std::exchange(nextScene_, nullptr);
@@ -143,9 +147,13 @@ void Director::purgeScenes() {
 
 // ---- frame loop -----------------------------------------------------------------------------
 
-void Director::pause() { paused_ = true; }
+void Director::pause() {
+    paused_ = true;
+}
 
-void Director::resume() { paused_ = false; }
+void Director::resume() {
+    paused_ = false;
+}
 
 void Director::mainLoop(float dt, bool draw) {
     scheduler_->drainMainThreadQueue();
@@ -176,12 +184,20 @@ void Director::drawScene() {
 
 // ---- sizes ----------------------------------------------------------------------------------
 
-Size Director::getWinSize() const { return view_ ? view_->getDesignResolutionSize() : Size(); }
+Size Director::getWinSize() const {
+    return view_ ? view_->getDesignResolutionSize() : Size();
+}
 
-Size Director::getWinSizeInPixels() const { return getWinSize() * contentScaleFactor_; }
+Size Director::getWinSizeInPixels() const {
+    return getWinSize() * contentScaleFactor_;
+}
 
-Size Director::getVisibleSize() const { return view_ ? view_->getVisibleSize() : Size(); }
+Size Director::getVisibleSize() const {
+    return view_ ? view_->getVisibleSize() : Size();
+}
 
-Vec2 Director::getVisibleOrigin() const { return view_ ? view_->getVisibleOrigin() : Vec2(); }
+Vec2 Director::getVisibleOrigin() const {
+    return view_ ? view_->getVisibleOrigin() : Vec2();
+}
 
 }  // namespace engine

@@ -11,8 +11,8 @@
 // cleanup, then the new one onEnter and onEnterTransitionDidFinish. A TransitionScene becomes
 // the running scene until its duration has passed; then its in-scene (already entered) takes
 // its place. Replacing during a transition first completes it. Touches are delivered to the
-// running scene's tree only, so nodes inside a transition get no new touches. Tests step it with a fixed dt; the desktop program drives it
-// from FrameClock.
+// running scene's tree only, so nodes inside a transition get no new touches. Tests step it with a fixed dt;
+// the desktop program drives it from FrameClock.
 #pragma once
 
 #include <functional>

@@ -31,20 +31,34 @@ void Director::dispatchTouch(int phaseValue, int id, const Vec2& point) {
     eventDispatcher_->dispatchTouch(phase, touch.get());
 }
 
-void Director::injectTouchBegan(int id, const Vec2& p) { dispatchTouch(int(EventTouch::Phase::Began), id, p); }
-void Director::injectTouchMoved(int id, const Vec2& p) { dispatchTouch(int(EventTouch::Phase::Moved), id, p); }
-void Director::injectTouchEnded(int id, const Vec2& p) { dispatchTouch(int(EventTouch::Phase::Ended), id, p); }
+void Director::injectTouchBegan(int id, const Vec2& p) {
+    dispatchTouch(int(EventTouch::Phase::Began), id, p);
+}
+void Director::injectTouchMoved(int id, const Vec2& p) {
+    dispatchTouch(int(EventTouch::Phase::Moved), id, p);
+}
+void Director::injectTouchEnded(int id, const Vec2& p) {
+    dispatchTouch(int(EventTouch::Phase::Ended), id, p);
+}
 void Director::injectTouchCancelled(int id, const Vec2& p) {
     dispatchTouch(int(EventTouch::Phase::Cancelled), id, p);
 }
 
 namespace {
-Vec2 toDesign(const View* view, const Vec2& pixel) { return view ? view->frameToDesign(pixel) : pixel; }
+Vec2 toDesign(const View* view, const Vec2& pixel) {
+    return view ? view->frameToDesign(pixel) : pixel;
+}
 }  // namespace
 
-void Director::handleTouchBegan(int id, const Vec2& pixel) { injectTouchBegan(id, toDesign(view_.get(), pixel)); }
-void Director::handleTouchMoved(int id, const Vec2& pixel) { injectTouchMoved(id, toDesign(view_.get(), pixel)); }
-void Director::handleTouchEnded(int id, const Vec2& pixel) { injectTouchEnded(id, toDesign(view_.get(), pixel)); }
+void Director::handleTouchBegan(int id, const Vec2& pixel) {
+    injectTouchBegan(id, toDesign(view_.get(), pixel));
+}
+void Director::handleTouchMoved(int id, const Vec2& pixel) {
+    injectTouchMoved(id, toDesign(view_.get(), pixel));
+}
+void Director::handleTouchEnded(int id, const Vec2& pixel) {
+    injectTouchEnded(id, toDesign(view_.get(), pixel));
+}
 void Director::handleTouchCancelled(int id, const Vec2& pixel) {
     injectTouchCancelled(id, toDesign(view_.get(), pixel));
 }

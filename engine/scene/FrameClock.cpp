@@ -11,7 +11,8 @@ namespace {
 constexpr float MAX_REAL_STEP = 0.25f;
 }  // namespace
 
-FrameClock::FrameClock(Mode mode, float fixedStep) : mode_(mode), step_(fixedStep > 0.f ? fixedStep : FIXED_STEP) {}
+FrameClock::FrameClock(Mode mode, float fixedStep)
+    : mode_(mode), step_(fixedStep > 0.f ? fixedStep : FIXED_STEP) {}
 
 float FrameClock::tick() {
     if (mode_ == Mode::Fixed) return step_;

@@ -22,7 +22,9 @@ Node* Node::create() {
     return makeRef<Node>([](Node* n) { return n->init(); });
 }
 
-bool Node::init() { return true; }
+bool Node::init() {
+    return true;
+}
 
 Node::Node() = default;
 
@@ -55,7 +57,9 @@ std::vector<RefPtr<Node>> Node::childrenSnapshot() const {
 
 // ---- hierarchy ------------------------------------------------------------------------------
 
-void Node::addChild(Node* child) { addChild(child, child ? child->localZ_ : 0); }
+void Node::addChild(Node* child) {
+    addChild(child, child ? child->localZ_ : 0);
+}
 
 void Node::addChild(Node* child, int localZOrder) {
     addChild(child, localZOrder, child ? child->name_ : std::string());

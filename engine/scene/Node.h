@@ -41,7 +41,9 @@ public:
     // Anchor in units of the content size: (0, 0) bottom-left, (1, 1) top-right.
     virtual void setAnchorPoint(const Vec2& a);
     const Vec2& getAnchorPoint() const { return anchor_; }
-    Vec2 getAnchorPointInPoints() const { return {anchor_.x * contentSize_.width, anchor_.y * contentSize_.height}; }
+    Vec2 getAnchorPointInPoints() const {
+        return {anchor_.x * contentSize_.width, anchor_.y * contentSize_.height};
+    }
     // When false (the default for scenes and layers) the anchor does not move the content:
     // the node's origin sits at its position.
     void setIgnoreAnchorPointForPosition(bool ignore);
@@ -50,10 +52,16 @@ public:
     virtual void setContentSize(const Size& s);
     const Size& getContentSize() const { return contentSize_; }
 
-    virtual void setScale(float s) { setScaleX(s); setScaleY(s); }
+    virtual void setScale(float s) {
+        setScaleX(s);
+        setScaleY(s);
+    }
     virtual void setScaleX(float s);
     virtual void setScaleY(float s);
-    void setScale(float sx, float sy) { setScaleX(sx); setScaleY(sy); }
+    void setScale(float sx, float sy) {
+        setScaleX(sx);
+        setScaleY(sy);
+    }
     float getScale() const { return scaleX_; }  // x scale; meaningful when both are equal
     float getScaleX() const { return scaleX_; }
     float getScaleY() const { return scaleY_; }
@@ -89,9 +97,13 @@ public:
     Node* getChildByTag(int tag) const;
     Node* getChildByName(const std::string& name) const;
     template <class T>
-    T getChildByTag(int tag) const { return dynamic_cast<T>(getChildByTag(tag)); }
+    T getChildByTag(int tag) const {
+        return dynamic_cast<T>(getChildByTag(tag));
+    }
     template <class T>
-    T getChildByName(const std::string& name) const { return dynamic_cast<T>(getChildByName(name)); }
+    T getChildByName(const std::string& name) const {
+        return dynamic_cast<T>(getChildByName(name));
+    }
     // Children in drawing order (z, then insertion). Copy it before removing children in a loop.
     const std::vector<Node*>& getChildren() const;
     std::size_t getChildrenCount() const { return children_.size(); }
@@ -145,7 +157,9 @@ public:
     // A callback every `interval` seconds (0: every frame), until unscheduled. `key` names it
     // for unschedule; scheduling the same key again replaces the interval.
     void schedule(std::function<void(float)> callback, float interval, const std::string& key);
-    void schedule(std::function<void(float)> callback, const std::string& key) { schedule(std::move(callback), 0.f, key); }
+    void schedule(std::function<void(float)> callback, const std::string& key) {
+        schedule(std::move(callback), 0.f, key);
+    }
     // `repeat` extra calls after the first (so repeat 0 runs once); `delay` before the first call.
     void schedule(std::function<void(float)> callback, float interval, unsigned repeat, float delay,
                   const std::string& key);

@@ -123,9 +123,13 @@ void Scheduler::unscheduleAll() {
     paused_.clear();
 }
 
-void Scheduler::pauseTarget(void* target) { paused_[target] = true; }
+void Scheduler::pauseTarget(void* target) {
+    paused_[target] = true;
+}
 
-void Scheduler::resumeTarget(void* target) { paused_[target] = false; }
+void Scheduler::resumeTarget(void* target) {
+    paused_[target] = false;
+}
 
 bool Scheduler::isTargetPaused(void* target) const {
     const auto it = paused_.find(target);

@@ -51,7 +51,6 @@ protected:
     Color3B color_ = Color3B::BLACK;
     template <class T, class I>
     friend T* makeRef(I&&);
-
 };
 
 }  // namespace engine

@@ -4,7 +4,9 @@
 
 namespace engine {
 
-View::View(std::string title, Size frameSize) : title_(std::move(title)), frameSize_(frameSize) { update(); }
+View::View(std::string title, Size frameSize) : title_(std::move(title)), frameSize_(frameSize) {
+    update();
+}
 
 void View::setFrameSize(const Size& size) {
     frameSize_ = size;

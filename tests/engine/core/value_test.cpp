@@ -15,7 +15,9 @@ struct TextCase {
     bool asBool;
 };
 
-void PrintTo(const TextCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+void PrintTo(const TextCase& c, std::ostream* os) {
+    *os << '"' << c.text << '"';
+}
 
 class ValueFromText : public ::testing::TestWithParam<TextCase> {};
 
@@ -61,7 +63,9 @@ struct ParseCase {
     bool floatOk;
 };
 
-void PrintTo(const ParseCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+void PrintTo(const ParseCase& c, std::ostream* os) {
+    *os << '"' << c.text << '"';
+}
 
 class StrictParse : public ::testing::TestWithParam<ParseCase> {};
 
@@ -75,14 +79,15 @@ TEST_P(StrictParse, AcceptsOnlyWholeNumbers) {
     EXPECT_EQ(engine::parseFloat(c.text, d), c.floatOk) << '"' << c.text << '"';
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, StrictParse,
-                         ::testing::Values(ParseCase{"42", true, true, true}, ParseCase{" 7 ", true, true, true},
-                                           ParseCase{"-3", true, false, true}, ParseCase{"+4", true, true, true},
-                                           ParseCase{"+-4", false, false, false}, ParseCase{"12a", false, false, false},
-                                           ParseCase{"", false, false, false}, ParseCase{"2.5", false, false, true},
-                                           ParseCase{"1e3", false, false, true}, ParseCase{"inf", false, false, false},
-                                           ParseCase{"0x10", false, false, false},
-                                           ParseCase{"99999999999999999999", false, false, true}));
+INSTANTIATE_TEST_SUITE_P(
+    Texts, StrictParse,
+    ::testing::Values(ParseCase{"42", true, true, true}, ParseCase{" 7 ", true, true, true},
+                      ParseCase{"-3", true, false, true}, ParseCase{"+4", true, true, true},
+                      ParseCase{"+-4", false, false, false}, ParseCase{"12a", false, false, false},
+                      ParseCase{"", false, false, false}, ParseCase{"2.5", false, false, true},
+                      ParseCase{"1e3", false, false, true}, ParseCase{"inf", false, false, false},
+                      ParseCase{"0x10", false, false, false},
+                      ParseCase{"99999999999999999999", false, false, true}));
 
 TEST(StrictParse, KeepsOutputOnFailure) {
     long long i = 5;

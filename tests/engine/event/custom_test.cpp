@@ -21,7 +21,8 @@ protected:
     }
     EventDispatcher* dispatcher() { return director()->getEventDispatcher(); }
     EventListenerCustom* logger(const std::string& event, const std::string& name) {
-        return dispatcher()->addCustomEventListener(event, [this, name](EventCustom*) { log.push_back(name); });
+        return dispatcher()->addCustomEventListener(event,
+                                                    [this, name](EventCustom*) { log.push_back(name); });
     }
 
     Scene* scene = nullptr;
@@ -30,9 +31,8 @@ protected:
 
 TEST_F(CustomEventTest, DeliversUserDataSynchronouslyToListenersOfThatName) {
     int received = 0;
-    dispatcher()->addCustomEventListener("score_update", [&](EventCustom* e) {
-        received = *static_cast<int*>(e->getUserData());
-    });
+    dispatcher()->addCustomEventListener(
+        "score_update", [&](EventCustom* e) { received = *static_cast<int*>(e->getUserData()); });
     logger("gameEnd", "other");
     int score = 4200;
     dispatcher()->dispatchCustomEvent("score_update", &score);
@@ -90,12 +90,16 @@ TEST_F(CustomEventTest, NodeDestroyedDuringDispatchHearsNothingMore) {
     bool destroyed = false;
     Node* node = enginetest::Recorder<Node>::create("n", nullptr, &destroyed);
     scene->addChild(node);
-    dispatcher()->addEventListenerWithSceneGraphPriority(EventListenerCustom::create("e", [&, node](EventCustom*) {
-        log.push_back("first");
-        node->removeFromParent();
-    }), node);
     dispatcher()->addEventListenerWithSceneGraphPriority(
-        EventListenerCustom::create("e", [this](EventCustom*) { log.push_back("second on same node"); }), node);
+        EventListenerCustom::create("e",
+                                    [&, node](EventCustom*) {
+                                        log.push_back("first");
+                                        node->removeFromParent();
+                                    }),
+        node);
+    dispatcher()->addEventListenerWithSceneGraphPriority(
+        EventListenerCustom::create("e", [this](EventCustom*) { log.push_back("second on same node"); }),
+        node);
     logger("e", "fixed");
     AutoreleasePool::instance().clear();
     dispatcher()->dispatchCustomEvent("e");

@@ -34,7 +34,8 @@ protected:
         l->onTouchCancelled = [this, name](Touch*, Event*) { log.push_back(name + ".cancelled"); };
         return l;
     }
-    Node* nodeWithListener(Node* parent, int z, const std::string& name, bool claim = true, bool swallow = false) {
+    Node* nodeWithListener(Node* parent, int z, const std::string& name, bool claim = true,
+                           bool swallow = false) {
         Node* n = Node::create();
         parent->addChild(n, z);
         dispatcher()->addEventListenerWithSceneGraphPriority(listen(name, claim, swallow), n);
@@ -73,10 +74,18 @@ TEST_F(TouchTest, MovesAndEndsGoOnlyToTheClaimersOfThatFinger) {
     // Each side claims the fingers that start on its half.
     left->onTouchBegan = [](Touch* t, Event*) { return t->getLocation().x < 160; };
     right->onTouchBegan = [](Touch* t, Event*) { return t->getLocation().x >= 160; };
-    left->onTouchMoved = [this](Touch* t, Event*) { log.push_back("left moved " + std::to_string(t->getId())); };
-    right->onTouchMoved = [this](Touch* t, Event*) { log.push_back("right moved " + std::to_string(t->getId())); };
-    left->onTouchEnded = [this](Touch* t, Event*) { log.push_back("left ended " + std::to_string(t->getId())); };
-    right->onTouchEnded = [this](Touch* t, Event*) { log.push_back("right ended " + std::to_string(t->getId())); };
+    left->onTouchMoved = [this](Touch* t, Event*) {
+        log.push_back("left moved " + std::to_string(t->getId()));
+    };
+    right->onTouchMoved = [this](Touch* t, Event*) {
+        log.push_back("right moved " + std::to_string(t->getId()));
+    };
+    left->onTouchEnded = [this](Touch* t, Event*) {
+        log.push_back("left ended " + std::to_string(t->getId()));
+    };
+    right->onTouchEnded = [this](Touch* t, Event*) {
+        log.push_back("right ended " + std::to_string(t->getId()));
+    };
     dispatcher()->addEventListenerWithSceneGraphPriority(left, scene);
     dispatcher()->addEventListenerWithSceneGraphPriority(right, scene);
 
@@ -87,7 +96,8 @@ TEST_F(TouchTest, MovesAndEndsGoOnlyToTheClaimersOfThatFinger) {
     director()->injectTouchEnded(1, Vec2(50, 10));
     director()->injectTouchMoved(1, Vec2(60, 10));  // already ended: nobody hears it
     director()->injectTouchEnded(2, Vec2(20, 10));
-    EXPECT_EQ(log, (std::vector<std::string>{"right moved 2", "left moved 1", "left ended 1", "right ended 2"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"right moved 2", "left moved 1", "left ended 1", "right ended 2"}));
     EXPECT_TRUE(left->claimedTouches.empty());
     EXPECT_TRUE(right->claimedTouches.empty());
 }
@@ -129,7 +139,9 @@ TEST_F(TouchTest, WindowPixelsAreConvertedThroughTheView) {
 enum class Hidden { ParentInvisible, NodePaused, NodeRemoved };
 
 void PrintTo(Hidden h, std::ostream* os) {
-    *os << (h == Hidden::ParentInvisible ? "parent invisible" : h == Hidden::NodePaused ? "node paused" : "node removed");
+    *os << (h == Hidden::ParentInvisible ? "parent invisible"
+            : h == Hidden::NodePaused    ? "node paused"
+                                         : "node removed");
 }
 
 class TouchIneligible : public TouchTest, public ::testing::WithParamInterface<Hidden> {};
@@ -139,9 +151,15 @@ TEST_P(TouchIneligible, NodeNotShownOrNotRunningGetsNoTouch) {
     scene->addChild(parent);
     RefPtr<Node> node(nodeWithListener(parent, 0, "node"));
     switch (GetParam()) {
-        case Hidden::ParentInvisible: parent->setVisible(false); break;
-        case Hidden::NodePaused: node->pause(); break;
-        case Hidden::NodeRemoved: node->removeFromParentAndCleanup(false); break;
+        case Hidden::ParentInvisible:
+            parent->setVisible(false);
+            break;
+        case Hidden::NodePaused:
+            node->pause();
+            break;
+        case Hidden::NodeRemoved:
+            node->removeFromParentAndCleanup(false);
+            break;
     }
     director()->injectTouchBegan(0, Vec2(10, 10));
     EXPECT_TRUE(log.empty());

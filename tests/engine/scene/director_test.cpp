@@ -1,7 +1,8 @@
+#include "engine/scene/Director.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/Ref.h"
-#include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Scheduler.h"
 #include "engine/scene/Transition.h"
@@ -172,12 +173,14 @@ TEST_F(DirectorTest, NodeMayRemoveItselfFromItsOwnScheduledCallback) {
     int calls = 0;
     Node* node = RecNode::create("n", nullptr, &destroyed);
     scene->addChild(node);
-    node->schedule([node, &calls](float) {
-        ++calls;
-        node->removeFromParent();
-        // Still alive until the callback returns.
-        node->setPosition(1.f, 1.f);
-    }, "suicide");
+    node->schedule(
+        [node, &calls](float) {
+            ++calls;
+            node->removeFromParent();
+            // Still alive until the callback returns.
+            node->setPosition(1.f, 1.f);
+        },
+        "suicide");
     AutoreleasePool::instance().clear();  // the parent is now the only owner
     step(3);
     EXPECT_EQ(calls, 1);

@@ -39,9 +39,9 @@ TEST_F(NodeActionsTest, NodeMayRemoveItselfFromItsOwnActionCallback) {
     Node* node = enginetest::Recorder<Node>::create("n", nullptr, &destroyed);
     scene->addChild(node);
     node->runAction(Sequence::create(MoveBy::create(0.1f, Vec2(5, 0)), CallFunc::create([node] {
-        node->removeFromParent();
-        node->setVisible(false);  // alive until the action returns
-    })));
+                                         node->removeFromParent();
+                                         node->setVisible(false);  // alive until the action returns
+                                     })));
     AutoreleasePool::instance().clear();
     step(10);
     EXPECT_TRUE(destroyed);

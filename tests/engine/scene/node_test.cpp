@@ -1,9 +1,10 @@
+#include "engine/scene/Node.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "engine/scene/Layer.h"
-#include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "tests/engine/scene/DirectorFixture.h"
 
@@ -44,7 +45,9 @@ struct BoxCase {
     Rect expected;
 };
 
-void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const BoxCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class BoundingBox : public NodeTest, public ::testing::WithParamInterface<BoxCase> {};
 
@@ -69,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BoxCase{"bottom-left anchor", {0, 0}, false, 1, 0, Rect(100, 100, 40, 20)},
                       BoxCase{"centre anchor", {0.5f, 0.5f}, false, 1, 0, Rect(80, 90, 40, 20)},
                       BoxCase{"centre anchor, scale 2", {0.5f, 0.5f}, false, 2, 0, Rect(60, 80, 80, 40)},
-                      BoxCase{"centre anchor, quarter turn", {0.5f, 0.5f}, false, 1, 90, Rect(90, 80, 20, 40)},
+                      BoxCase{
+                          "centre anchor, quarter turn", {0.5f, 0.5f}, false, 1, 90, Rect(90, 80, 20, 40)},
                       BoxCase{"corner anchor, quarter turn", {0, 0}, false, 1, 90, Rect(100, 60, 20, 40)},
                       BoxCase{"anchor ignored", {0.5f, 0.5f}, true, 1, 0, Rect(100, 100, 40, 20)}));
 

@@ -23,7 +23,8 @@ TEST(Scheduler, UpdatesRunByPriorityThenTimersInSchedulingOrder) {
     s.schedule([&](float) { calls.push_back("timer2"); }, &targetB, 0.f, false, "t");
     s.scheduleUpdate([&](float) { calls.push_back("update+5 later"); }, &targetC, 5, false);
     s.update(STEP);
-    EXPECT_EQ(calls, (std::vector<std::string>{"update-1", "update+5", "update+5 later", "timer1", "timer2"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"update-1", "update+5", "update+5 later", "timer1", "timer2"}));
 }
 
 struct OnceCase {
@@ -31,7 +32,9 @@ struct OnceCase {
     int expectedFrame;  // 1-based frame of the call under a 1/60 s step
 };
 
-void PrintTo(const OnceCase& c, std::ostream* os) { *os << "delay " << c.delay; }
+void PrintTo(const OnceCase& c, std::ostream* os) {
+    *os << "delay " << c.delay;
+}
 
 class SchedulerOnce : public ::testing::TestWithParam<OnceCase> {};
 
@@ -72,15 +75,19 @@ TEST(Scheduler, RepeatCountsExtraCallsAfterTheFirst) {
 TEST(Scheduler, UnscheduleFromInsideACallbackStopsItAndLaterEntries) {
     Scheduler s;
     int self = 0, victim = 0, update = 0;
-    s.scheduleUpdate([&](float) {
-        ++update;
-        s.unscheduleUpdate(&targetC);
-    }, &targetC, 0, false);
-    s.schedule([&](float) {
-        ++self;
-        s.unschedule("self", &targetA);
-        s.unschedule("victim", &targetB);
-    }, &targetA, 0.f, false, "self");
+    s.scheduleUpdate(
+        [&](float) {
+            ++update;
+            s.unscheduleUpdate(&targetC);
+        },
+        &targetC, 0, false);
+    s.schedule(
+        [&](float) {
+            ++self;
+            s.unschedule("self", &targetA);
+            s.unschedule("victim", &targetB);
+        },
+        &targetA, 0.f, false, "self");
     s.schedule([&](float) { ++victim; }, &targetB, 0.f, false, "victim");
     s.update(STEP);
     s.update(STEP);
@@ -93,12 +100,14 @@ TEST(Scheduler, CallbackReschedulingItsOwnKeyKeepsRunning) {
     Scheduler s;
     std::vector<std::string> calls;
     std::string tag = "first";
-    s.schedule([&, tag](float) {
-        calls.push_back(tag);
-        // Replaces the running callback; the captured `tag` must stay valid until return.
-        s.schedule([&](float) { calls.push_back("second"); }, &targetA, 0.f, false, "k");
-        calls.push_back(tag);
-    }, &targetA, 0.f, false, "k");
+    s.schedule(
+        [&, tag](float) {
+            calls.push_back(tag);
+            // Replaces the running callback; the captured `tag` must stay valid until return.
+            s.schedule([&](float) { calls.push_back("second"); }, &targetA, 0.f, false, "k");
+            calls.push_back(tag);
+        },
+        &targetA, 0.f, false, "k");
     s.update(STEP);
     s.update(STEP);
     EXPECT_EQ(calls, (std::vector<std::string>{"first", "first", "second"}));

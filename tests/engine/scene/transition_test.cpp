@@ -1,10 +1,11 @@
+#include "engine/scene/Transition.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "engine/render/Renderer.h"
-#include "engine/scene/Transition.h"
 #include "tests/engine/scene/DirectorFixture.h"
 
 namespace {
@@ -65,10 +66,10 @@ TEST_F(TransitionTest, FadeShowsTheOutgoingSceneThenTheIncomingUnderAVeil) {
     };
     // The fade starts at the end of frame 1; n frames later it draws progress n/60.
     const Expect rows[] = {
-        {1, {"A"}, -1},               // progress 0: no veil yet
-        {15, {"A", "quad"}, 128},     // 0.25: half-risen veil over the outgoing scene
-        {30, {"B", "quad"}, 128},     // 0.75: half-fallen veil over the incoming scene
-        {15, {"B"}, -1},              // done: the incoming scene alone
+        {1, {"A"}, -1},            // progress 0: no veil yet
+        {15, {"A", "quad"}, 128},  // 0.25: half-risen veil over the outgoing scene
+        {30, {"B", "quad"}, 128},  // 0.75: half-fallen veil over the incoming scene
+        {15, {"B"}, -1},           // done: the incoming scene alone
     };
     for (const Expect& row : rows) {
         for (int i = 0; i < row.frames; ++i) director()->mainLoop(enginetest::STEP, false);

@@ -12,12 +12,14 @@ struct ViewCase {
     const char* what;
     ResolutionPolicy policy;
     float scaleX, scaleY;
-    Size design;   // effective design size (the window size)
+    Size design;  // effective design size (the window size)
     Size visible;
     Vec2 topLeftPixelInDesign;  // where frame pixel (0, 0) lands
 };
 
-void PrintTo(const ViewCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const ViewCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class ViewPolicy : public ::testing::TestWithParam<ViewCase> {};
 
@@ -45,16 +47,16 @@ constexpr float FIXED_WIDTH_HEIGHT = 960.f / 1.6875f;  // 568.888…
 
 INSTANTIATE_TEST_SUITE_P(
     Policies, ViewPolicy,
-    ::testing::Values(
-        ViewCase{"fixed width", ResolutionPolicy::FixedWidth, 1.6875f, 1.6875f, Size(320, FIXED_WIDTH_HEIGHT),
-                 Size(320, FIXED_WIDTH_HEIGHT), Vec2(0, FIXED_WIDTH_HEIGHT)},
-        ViewCase{"fixed height", ResolutionPolicy::FixedHeight, 2.f, 2.f, Size(270, 480), Size(270, 480),
-                 Vec2(0, 480)},
-        ViewCase{"exact fit", ResolutionPolicy::ExactFit, 1.6875f, 2.f, Size(320, 480), Size(320, 480),
-                 Vec2(0, 480)},
-        // Letterboxed: 810 px of design height centred in 960, 75 px bands above and below.
-        ViewCase{"show all", ResolutionPolicy::ShowAll, 1.6875f, 1.6875f, Size(320, 480), Size(320, 480),
-                 Vec2(0, 480 + 75 / 1.6875f)}));
+    ::testing::Values(ViewCase{"fixed width", ResolutionPolicy::FixedWidth, 1.6875f, 1.6875f,
+                               Size(320, FIXED_WIDTH_HEIGHT), Size(320, FIXED_WIDTH_HEIGHT),
+                               Vec2(0, FIXED_WIDTH_HEIGHT)},
+                      ViewCase{"fixed height", ResolutionPolicy::FixedHeight, 2.f, 2.f, Size(270, 480),
+                               Size(270, 480), Vec2(0, 480)},
+                      ViewCase{"exact fit", ResolutionPolicy::ExactFit, 1.6875f, 2.f, Size(320, 480),
+                               Size(320, 480), Vec2(0, 480)},
+                      // Letterboxed: 810 px of design height centred in 960, 75 px bands above and below.
+                      ViewCase{"show all", ResolutionPolicy::ShowAll, 1.6875f, 1.6875f, Size(320, 480),
+                               Size(320, 480), Vec2(0, 480 + 75 / 1.6875f)}));
 
 TEST(View, FixedWidthVisibleHeightFollowsTheFrame) {
     View view("t", Size(540, 960));
