@@ -54,6 +54,8 @@ protected:
         writeWav(dir_ / "short.wav", 50);
         writeWav(dir_ / "loop.wav", 200);
         writeWav(dir_ / "music.wav", 500);
+        // Never a real sound card: SDL's dummy driver consumes audio at real-time pace silently.
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
         audio().setNullMode(nullMode_);
         morvek::SoundManager::resetInstance();
     }

@@ -21,9 +21,12 @@ protected:
     void SetUp() override {
         SoundTest::SetUp();
         if (audio().playEffect(wav("short.wav")) == 0 || !audio().isDeviceOpen()) {
-            GTEST_SKIP() << "no audio device (set SDL_AUDIODRIVER=dummy)";
+            GTEST_SKIP() << "no audio device could be opened, not even SDL's dummy driver";
         }
         audio().stopAllEffects();
+        // SDL_mixer marks a paused channel with SDL_GetTicks(), so a pause in the first
+        // millisecond after the device opened would read as "not paused".
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     // Waits up to `seconds` for the effect to end.
     static bool endsWithin(int id, double seconds) {
