@@ -72,6 +72,12 @@ void applyShapeGeometry(PhysicsBody& body, PhysicsBodyNative& native, const Line
 namespace {
 
 // Applies kind, mass, moment and materials. Only called while the space is unlocked.
+//
+// Non-dynamic bodies are the simulation's STATIC bodies, re-indexed whenever their node moves.
+// The simulation pairs a dynamic body with any other body, a kinematic body also with static and
+// kinematic ones (callbacks run, nothing is solved), and two static bodies never. Static thus
+// reports exactly the pairs that hold a dynamic body: two fixed bodies that happen to overlap
+// (two enemies, say) never reach the listeners.
 void applyProperties(PhysicsBody& body, PhysicsBodyNative& native) {
     cpBody* b = native.body;
     std::vector<PhysicsShape*> shapes = body.getShapes();
