@@ -95,6 +95,7 @@ TEST_F(WidgetsTest, ModalLayerSwallowsTouchesButItsButtonsWork) {
     EXPECT_EQ(closePresses, 1);
     EXPECT_EQ(screenTouches, 0);
 
+    engine::RefPtr<ModalLayer> keep(modal);  // removing it drops the parent's reference
     modal->menuCloseCallBack(modal);
     EXPECT_EQ(modal->getParent(), nullptr);
     step();
