@@ -47,7 +47,7 @@ bool parseSeconds(const std::string& text, double& out) {
 const char* usageText() {
     return "usage: morvek [--headless] [--window WxH] [--fullscreen] [--stage N] [--script FILE]\n"
            "              [--max-seconds S] [--seed N] [--save-dir DIR] [--report FILE.json]\n"
-           "              [--assets DIR] [--record FILE] [--watch] [--check-stage DIR_OR_FILE]\n";
+           "              [--assets DIR[:DIR...]] [--record FILE] [--watch] [--check-stage DIR_OR_FILE]\n";
 }
 
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error) {

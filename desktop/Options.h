@@ -19,7 +19,7 @@ struct Options {
     std::optional<uint64_t> seed;
     std::string saveDir;
     std::string reportFile;
-    std::string assetDir;  // overrides where the assets are looked for
+    std::string assetDir;  // overrides where the assets are looked for: roots separated by ':'
     std::string recordFile;
     bool watch = false;
     std::string checkStage;

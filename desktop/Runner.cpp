@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -27,6 +28,17 @@ constexpr double DEFAULT_HEADLESS_SECONDS = 600.0;
 constexpr int TOUCH_ID = 0;
 
 }  // namespace
+
+std::vector<std::string> splitResourceRoots(const std::string& list) {
+    std::vector<std::string> roots;
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        const std::size_t colon = std::min(list.find(':', start), list.size());
+        if (colon > start) roots.push_back(list.substr(start, colon - start));
+        start = colon + 1;
+    }
+    return roots;
+}
 
 const char* exitReasonName(ExitReason reason) {
     switch (reason) {
@@ -90,7 +102,7 @@ bool Runner::Impl::loadScript() {
 
 bool Runner::Impl::setUp() {
     auto& files = engine::FileUtils::instance();
-    files.setResourceRoots(options.assetDir.empty() ? defaultResourceRoots("") : std::vector<std::string>{options.assetDir});
+    files.setResourceRoots(options.assetDir.empty() ? defaultResourceRoots("") : splitResourceRoots(options.assetDir));
     if (!options.saveDir.empty()) files.setWritablePath(options.saveDir);
     if (options.seed) engine::setRandomSeed(*options.seed);
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -24,6 +25,9 @@ struct GameHooks {
     // Adds the game's own fields ("score", "best_scores", ...) to the report.
     std::function<void(nlohmann::json&)> fillReport;
 };
+
+// "--assets a:b:c": the roots in order; empty parts are skipped.
+std::vector<std::string> splitResourceRoots(const std::string& list);
 
 enum class ExitReason { Quit, MaxSeconds, Error };
 const char* exitReasonName(ExitReason reason);

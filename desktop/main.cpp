@@ -4,9 +4,8 @@
 #include <vector>
 
 #include "desktop/Options.h"
+#include "desktop/GameHooks.h"
 #include "desktop/Runner.h"
-#include "engine/scene/Director.h"
-#include "engine/scene/Scene.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -20,8 +19,6 @@ int main(int argc, char** argv) {
         std::fputs(desktop::usageText(), stdout);
         return 0;
     }
-    desktop::GameHooks hooks;
-    hooks.launch = [] { engine::Director::getInstance()->runWithScene(engine::Scene::create()); };
-    desktop::Runner runner(*options, hooks);
+    desktop::Runner runner(*options, desktop::makeGameHooks(*options));
     return runner.run();
 }

@@ -18,6 +18,10 @@ class GameLayer : public engine::Layer, public TouchDelegate {
 public:
     static constexpr int TAG_STAGE = 3;
     static constexpr int TAG_INPUT = 4;
+    // Sent with a pointer to the touch point (engine::Vec2*), valid only during delivery.
+    static constexpr const char* EVENT_TOUCH_BEGAN = "touchBegan";
+    static constexpr const char* EVENT_TOUCH_MOVED = "touchMoved";
+    static constexpr const char* EVENT_TOUCH_ENDED = "touchEnded";
 
     static GameLayer* create(int stageNumber);
     virtual bool initWithStageNumber(int stageNumber);
