@@ -1,6 +1,79 @@
 #include "actors/GameEnemy.h"
 
+#include <array>
+#include <cstdio>
+#include <vector>
+
+#include "common/AnimateCreator.h"
+#include "engine/action/ActionInterval.h"
+#include "engine/physics/PhysicsBody.h"
+#include "engine/render/SpriteFrame.h"
+
 namespace morvek {
+
+using engine::Vec2;
+
+namespace {
+
+struct EnemyKind {
+    const char* typeName;
+    int kind;
+    const char* fileFormat;
+};
+
+// Searched in this order, exact match. No type text gives kind 10.
+constexpr std::array<EnemyKind, 14> ENEMY_KINDS{{
+    {"main_enemy_1", GameEnemy::Enemy1, "main_enemy_1_%d.png"},
+    {"main_enemy_2", GameEnemy::Enemy2, "main_enemy_2_%d.png"},
+    {"main_enemy_3", GameEnemy::Enemy3, "main_enemy_3_%d.png"},
+    {"main_enemy_4", GameEnemy::Enemy4, "main_enemy_4_%d.png"},
+    {"main_enemy_5", GameEnemy::Enemy5, "main_enemy_5_%d.png"},
+    {"main_enemy_6", GameEnemy::Enemy6, "main_enemy_6_%d.png"},
+    {"main_enemy_7", GameEnemy::Enemy7, "main_enemy_7_%d.png"},
+    {"main_enemy_8", GameEnemy::Enemy8, "main_enemy_8_%d.png"},
+    {"main_enemy_9", GameEnemy::Enemy9, "main_enemy_9_%d.png"},
+    {"main_enemy_0", GameEnemy::Enemy0, "main_enemy_0_%d.png"},
+    {"main_fire", GameEnemy::Fire, "main_fire_%d.png"},
+    {"main_toge", GameEnemy::Toge, "main_toge_1.png"},
+    {"main_togeball1", GameEnemy::TogeBall1, "main_toge_ball_1_%d.png"},
+    {"main_togeball2", GameEnemy::TogeBall2, "main_toge_ball_2_%d.png"},
+}};
+
+// Outlines of three kinds, in pixels of their unscaled frames from the bottom-left corner,
+// with the width of those frames.
+struct Outline {
+    int kind;
+    float frameWidth;
+    std::vector<Vec2> points;
+};
+
+const std::vector<Outline>& outlines() {
+    static const std::vector<Outline> table{
+        {GameEnemy::Enemy5, 76.f, {{0, 12}, {0, 20}, {26, 40}, {42, 44}, {66, 40}, {76, 20}, {64, 0}, {24, 0}, {4, 4}}},
+        {GameEnemy::Enemy8, 144.f, {{4, 44}, {4, 72}, {28, 104}, {64, 104}, {140, 46}, {136, 0}, {68, 0}}},
+        {GameEnemy::Enemy0, 80.f, {{0, 16}, {0, 36}, {16, 48}, {64, 48}, {72, 26}, {64, 4}, {16, 4}}},
+    };
+    return table;
+}
+
+std::string frameName(const std::string& pattern, int number) {
+    char buf[128];
+    std::snprintf(buf, sizeof buf, pattern.c_str(), number);
+    return buf;
+}
+
+}  // namespace
+
+int GameEnemy::enemyTypeForName(const std::string& typeName, std::string* fileFormat) {
+    for (const EnemyKind& k : ENEMY_KINDS) {
+        if (typeName == k.typeName) {
+            if (fileFormat) *fileFormat = k.fileFormat;
+            return k.kind;
+        }
+    }
+    if (fileFormat) fileFormat->clear();
+    return Unknown;
+}
 
 GameEnemy* GameEnemy::createWithEnemyTypeName(float scale, const engine::Size& size, const engine::Vec2& anchor,
                                               const std::string& typeName) {
@@ -10,21 +83,75 @@ GameEnemy* GameEnemy::createWithEnemyTypeName(float scale, const engine::Size& s
 
 bool GameEnemy::initWithEnemyTypeName(float scale, const engine::Size&, const engine::Vec2& anchor,
                                       const std::string& typeName) {
-    enemyType_ = enemyTypeForName(typeName, &fileFormat_);
+    std::string pattern;
+    enemyType_ = enemyTypeForName(typeName, &pattern);
+    fileFormat_ = pattern;
     if (enemyType_ == Unknown) return false;
-    if (!GameObject::initWithSpriteFrameName(scale, "main_enemy_1_1.png")) return false;
+    const std::string first = enemyType_ == Toge ? pattern : frameName(pattern, 1);
+    if (!engine::SpriteFrameCache::instance().getSpriteFrameByName(first)) return false;
+    if (!GameObject::initWithSpriteFrameName(scale, first)) return false;
     setScale(scale);
     setAnchorPoint(anchor);
     return true;
 }
 
-void GameEnemy::initShape(float, int) {}
-void GameEnemy::doAction() { GameObject::doAction(); }
+void GameEnemy::initShape(float, int kind) {
+    const engine::PhysicsMaterial material(1.f, 0.f, 0.f);
+    const engine::Size box = getBoundingBox().size;
+    engine::PhysicsBody* body = nullptr;
+    for (const Outline& o : outlines()) {
+        if (o.kind != kind) continue;
+        const float k = box.width / o.frameWidth;
+        std::vector<Vec2> points;
+        points.reserve(o.points.size());
+        for (const Vec2& p : o.points) points.push_back(p * k);
+        body = engine::PhysicsBody::createPolygon(points, material, Vec2(-box.width * 0.5f, -box.height * 0.5f));
+        break;
+    }
+    if (!body) body = engine::PhysicsBody::createCircle(box.width * 0.5f, material);
+    if (!body) return;
+    body->setMass(1.f);
+    body->setRotationEnable(false);
+    body->setDynamic(false);
+    body->setCategoryBitmask(CATEGORY);
+    body->setContactTestBitmask(CONTACT_TEST);
+    body->setCollisionBitmask(COLLISION);
+    setPhysicsBody(body);
+}
+
+void GameEnemy::doAction() {
+    GameObject::doAction();
+
+    engine::ActionInterval* frames = nullptr;
+    switch (enemyType_) {
+        case Enemy7:
+        case Enemy8:
+        case Enemy9:
+            frames = AnimateCreator::createAnimate(fileFormat_, 1, 2, 0.25f);
+            break;
+        case Toge:
+            break;
+        case TogeBall1:
+        case TogeBall2:
+            frames = engine::Sequence::create(AnimateCreator::createAnimate(fileFormat_, 1, 3, 0.2f),
+                                              engine::DelayTime::create(0.4f),
+                                              AnimateCreator::createAnimate(fileFormat_, 2, 1, 0.2f),
+                                              engine::DelayTime::create(0.4f));
+            break;
+        default:
+            frames = AnimateCreator::createAnimate(fileFormat_, 1, 2, 0.2f);
+            break;
+    }
+    // A restart replaces the frame loop instead of stacking a second one.
+    stopActionByTag(ANIMATION_TAG);
+    if (!frames) return;
+    engine::Action* loop = engine::RepeatForever::create(frames);
+    if (!loop) return;
+    loop->setTag(ANIMATION_TAG);
+    runAction(loop);
+}
+
 void GameEnemy::setFlippedX(bool f) { GameObject::setFlippedX(f); }
 void GameEnemy::setFlippedY(bool f) { GameObject::setFlippedY(f); }
-int GameEnemy::enemyTypeForName(const std::string&, std::string* fileFormat) {
-    if (fileFormat) fileFormat->clear();
-    return Unknown;
-}
 
 }  // namespace morvek

@@ -33,6 +33,8 @@ public:
     static constexpr int CATEGORY = 0x04;
     static constexpr int CONTACT_TEST = 0x0F;
     static constexpr int COLLISION = 0x0F;
+    // Tag of the frame loop (the movement uses GameObject::MOVE_ACTION_TAG).
+    static constexpr int ANIMATION_TAG = 2;
 
     // Null when the type text is unknown or its first frame is missing.
     static GameEnemy* createWithEnemyTypeName(float scale, const engine::Size& size, const engine::Vec2& anchor,

@@ -1,6 +1,64 @@
 #include "actors/GameObject.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "common/VisibleRect.h"
+#include "engine/action/ActionInstant.h"
+#include "engine/action/ActionInterval.h"
+#include "sound/SoundManager.h"
+#include "stage/TiledMapLoader.h"
+
 namespace morvek {
+
+using engine::DelayTime;
+using engine::FiniteTimeAction;
+using engine::RepeatForever;
+using engine::Sequence;
+using engine::Vec2;
+
+namespace {
+
+constexpr const char* SUB_ACTION_KEY = "GameObject::doSubAction";
+constexpr const char* MISSILE_SOUND = "SE_Missile.mp3";
+
+float readFloat(engine::ValueMap& m, const std::string& key, bool clamp) {
+    return TiledMapLoader::getObjectInfoValue(m, key, 0.f, clamp);
+}
+
+int readInt(engine::ValueMap& m, const std::string& key) { return TiledMapLoader::getObjectInfoValue(m, key, 0, false); }
+
+GameObject::ActionType actionTypeFrom(int value) {
+    switch (value) {
+        case GameObject::MoveBack:
+        case GameObject::MoveOnce:
+        case GameObject::Roll:
+        case GameObject::MoveWrap:
+        case GameObject::MoveSteps:
+        case GameObject::RotateRepeat:
+        case GameObject::RotateLoop:
+        case GameObject::JumpBack:
+            return static_cast<GameObject::ActionType>(value);
+        default:
+            return GameObject::NoAction;
+    }
+}
+
+// The types that travel, and so may spin while they do.
+bool travels(GameObject::ActionType t) {
+    return t == GameObject::MoveBack || t == GameObject::MoveOnce || t == GameObject::Roll ||
+           t == GameObject::MoveWrap || t == GameObject::MoveSteps;
+}
+
+std::string stepKey(int i, const char* field) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "ActionMove[%d]%s", i, field);
+    return buf;
+}
+
+}  // namespace
 
 GameObject* GameObject::create(float scale) {
     return engine::makeRef<GameObject>([&](GameObject* o) { return o->initWithScale(scale); });
@@ -20,12 +78,226 @@ bool GameObject::initWithSpriteFrameName(float scale, const std::string& frameNa
     return engine::Sprite::initWithSpriteFrameName(frameName);
 }
 
-void GameObject::doAction() {}
-void GameObject::setCustomProperty(const engine::ValueMap& properties) { customProperty_ = properties; }
-void GameObject::doSubAction(float) {}
-std::vector<engine::Vec2> GameObject::createRollingPointArray() const { return {}; }
-void GameObject::initProperty() {}
-void GameObject::update(float) {}
-void GameObject::onExit() { engine::Sprite::onExit(); }
+void GameObject::initProperty() {
+    actionFirstDelayTime_ = 0.f;
+    actionWait2DelayTime_ = 0.f;
+    actionEndDelayTime_ = 0.f;
+    actionType_ = NoAction;
+    subTypeRotateByRepeat1_ = Swing;
+    actionFlippedX_ = false;
+    actionDuration_ = 0.f;
+    actionDelayTime_ = 0.f;
+    actionPosition_ = Vec2();
+    actionJumpHeight_ = 0.f;
+    actionJumpCount_ = 0;
+    actionRollingInc_ = 0;
+    actionRotate_ = 0.f;
+    actionRollingDuration_ = 0.f;
+    actionRollingRotate_ = 0.f;
+    moveByArray_.clear();
+}
+
+void GameObject::setCustomProperty(const engine::ValueMap& properties) {
+    initProperty();
+    customProperty_ = properties;
+    // The reader marks missing keys in the map it is given; work on a copy so the stored map
+    // stays as received.
+    engine::ValueMap m = properties;
+
+    actionFirstDelayTime_ = readFloat(m, "ActionFirstDelayTime", true);
+    actionWait2DelayTime_ = readFloat(m, "ActionWait2DelayTime", true);
+    actionEndDelayTime_ = readFloat(m, "ActionEndDelayTime", true);
+    actionType_ = actionTypeFrom(readInt(m, "ActionType"));
+    actionDuration_ = readFloat(m, "ActionDuration", true);
+    actionDelayTime_ = readFloat(m, "ActionDelayTime", true);
+    actionPosition_ = Vec2(readFloat(m, "ActionPositionX", false), readFloat(m, "ActionPositionY", false)) * objectScale_;
+    auto flipped = properties.find("ActionFlippedX");
+    actionFlippedX_ = flipped != properties.end() && flipped->second.asBool();
+
+    switch (actionType_) {
+        case Roll:
+            actionRollingInc_ = readInt(m, "ActionRotation");
+            break;
+        case MoveSteps: {
+            const int count = readInt(m, "ActionMoveCount");
+            for (int i = 1; i <= count; ++i) {
+                MoveByArray step;
+                step.delay = readFloat(m, stepKey(i, "DelayTime"), false);
+                step.duration = readFloat(m, stepKey(i, "Duration"), false);
+                step.position =
+                    Vec2(readFloat(m, stepKey(i, "PositionX"), false), readFloat(m, stepKey(i, "PositionY"), false)) *
+                    objectScale_;
+                moveByArray_.push_back(step);
+            }
+            break;
+        }
+        case RotateRepeat:
+            actionRotate_ = readFloat(m, "ActionRotation", false);
+            subTypeRotateByRepeat1_ = readInt(m, "ActionSubType") == Return ? Return : Swing;
+            break;
+        case RotateLoop:
+            actionRotate_ = readFloat(m, "ActionRotation", false);
+            break;
+        case JumpBack: {
+            actionJumpHeight_ = readFloat(m, "ActionJumpHeight", false);
+            const float defaultCount = std::fabs(actionPosition_.x) / 50.f * objectScale_;
+            actionJumpCount_ = static_cast<int>(TiledMapLoader::getObjectInfoValue(m, "ActionJumpCount", defaultCount, false));
+            if (actionPosition_.x == 0.f && actionJumpCount_ == 0) actionJumpCount_ = 1;
+            break;
+        }
+        default:
+            break;
+    }
+    if (travels(actionType_)) {
+        actionRollingDuration_ = readFloat(m, "ActionRollingDuration", true);
+        actionRollingRotate_ = readFloat(m, "ActionRollingRotation", false);
+    }
+}
+
+void GameObject::doAction() {
+    float delay = actionFirstDelayTime_;
+    if (getParent()) delay *= getParent()->getScale();
+    if (delay <= 0.f) {
+        doSubAction(0.f);
+    } else {
+        schedule([this](float dt) { doSubAction(dt); }, 0.f, 0, delay, SUB_ACTION_KEY);
+    }
+}
+
+std::vector<Vec2> GameObject::createRollingPointArray() const {
+    const float radius = actionPosition_.length();
+    const float a0 = std::atan2(actionPosition_.y, actionPosition_.x) * engine::RAD_TO_DEG;
+    const Vec2 centre = getPosition() + actionPosition_;
+    // A zero step would never reach the end of the circle.
+    const int step = actionRollingInc_ == 0 ? 1 : actionRollingInc_;
+    std::vector<Vec2> points;
+    auto add = [&](int k) {
+        const float angle = (float(k) - a0) * engine::DEG_TO_RAD;
+        points.push_back(centre + Vec2(radius * std::cos(angle), radius * std::sin(angle)));
+    };
+    if (step > 0) {
+        for (int k = 0; k < 360; k += step) add(k);
+    } else {
+        for (int k = 360; k > 0; k += step) add(k);
+    }
+    return points;
+}
+
+void GameObject::doSubAction(float) {
+    const float d1 = actionDelayTime_;
+    const float w2 = actionWait2DelayTime_;
+    const float e = actionEndDelayTime_;
+    const float duration = actionDuration_;
+    const Vec2 p = actionPosition_;
+    const bool flipped0 = isFlippedX();
+
+    // Out and back with pauses, the way back mirrored when the map asks for it.
+    auto outAndBack = [&](FiniteTimeAction* out, FiniteTimeAction* back) -> engine::ActionInterval* {
+        if (actionFlippedX_) {
+            return RepeatForever::create(Sequence::create(
+                {DelayTime::create(d1), out, DelayTime::create(w2), engine::FlipX::create(!flipped0), back,
+                 DelayTime::create(e), engine::FlipX::create(flipped0)}));
+        }
+        return RepeatForever::create(
+            Sequence::create({DelayTime::create(d1), out, DelayTime::create(w2), back, DelayTime::create(e)}));
+    };
+
+    engine::Action* action = nullptr;
+    switch (actionType_) {
+        case MoveBack:
+            action = outAndBack(engine::MoveBy::create(duration, p), engine::MoveBy::create(duration, -p));
+            break;
+        case MoveOnce:
+            action = Sequence::create(DelayTime::create(d1), engine::MoveBy::create(duration, p));
+            break;
+        case Roll:
+            action = RepeatForever::create(Sequence::create(
+                DelayTime::create(d1), engine::CatmullRomTo::create(duration, createRollingPointArray()),
+                DelayTime::create(e)));
+            break;
+        case MoveWrap:
+            action = RepeatForever::create(
+                Sequence::create(DelayTime::create(d1), engine::MoveBy::create(duration, p), DelayTime::create(e)));
+            break;
+        case MoveSteps: {
+            std::vector<FiniteTimeAction*> steps;
+            for (const MoveByArray& s : moveByArray_) {
+                // A negative time is kept in the record but cannot be played.
+                steps.push_back(DelayTime::create(std::max(s.delay, 0.f)));
+                steps.push_back(engine::MoveBy::create(std::max(s.duration, 0.f), s.position));
+            }
+            if (!steps.empty()) action = RepeatForever::create(Sequence::create(steps));
+            break;
+        }
+        case RotateRepeat:
+            if (subTypeRotateByRepeat1_ == Return) {
+                action = RepeatForever::create(Sequence::create(
+                    {DelayTime::create(d1), engine::RotateBy::create(duration, actionRotate_), DelayTime::create(w2),
+                     engine::RotateBy::create(duration, -actionRotate_), DelayTime::create(e)}));
+            } else {
+                engine::RotateBy* r = engine::RotateBy::create(duration * 0.25f, actionRotate_ * 0.5f);
+                action = RepeatForever::create(Sequence::create(
+                    {DelayTime::create(d1), r, DelayTime::create(w2 * 0.5f), r->reverse(), r->reverse(),
+                     DelayTime::create(w2 * 0.5f), r->clone(), DelayTime::create(e)}));
+            }
+            break;
+        case RotateLoop:
+            action = RepeatForever::create(Sequence::create(
+                DelayTime::create(d1), engine::RotateBy::create(duration, actionRotate_), DelayTime::create(e)));
+            break;
+        case JumpBack: {
+            engine::JumpBy* jump = engine::JumpBy::create(duration, p, actionJumpHeight_, actionJumpCount_);
+            action = outAndBack(jump, jump->reverse());
+            break;
+        }
+        default:
+            break;
+    }
+    if (!action) return;
+
+    if (getActionByTag(MOVE_ACTION_TAG)) {
+        stopAllActionsByTag(MOVE_ACTION_TAG);
+        unscheduleUpdate();
+    }
+    action->setTag(MOVE_ACTION_TAG);
+    if (actionType_ == MoveOnce || actionType_ == MoveWrap) scheduleUpdate();
+    runAction(action);
+
+    if (travels(actionType_) && actionRollingDuration_ >= 0.f && actionRollingRotate_ != 0.f) {
+        engine::Action* spin =
+            RepeatForever::create(engine::RotateBy::create(actionRollingDuration_, actionRollingRotate_));
+        spin->setTag(MOVE_ACTION_TAG);
+        runAction(spin);
+    }
+}
+
+void GameObject::update(float) {
+    engine::Node* parent = getParent();
+    engine::Node* grandparent = parent ? parent->getParent() : nullptr;
+    if (!grandparent) return;
+    if (actionType_ == MoveOnce) {
+        if (flagSound_) return;
+        const engine::Rect box = getBoundingBox();
+        const Vec2 origin = grandparent->convertToWorldSpace(box.origin);
+        const engine::Rect visible = VisibleRect::getVisibleRect();
+        if (visible.getMaxX() + SOUND_MARGIN * visible.size.width >= origin.x) {
+            flagSound_ = true;
+            SoundManager::getInstance()->playSound(MISSILE_SOUND, false, 1.f, 0.f, 1.f);
+        }
+    } else if (actionType_ == MoveWrap) {
+        const float height = grandparent->getContentSize().height;
+        const engine::Rect box = getBoundingBox();
+        if (actionPosition_.y < 0.f && box.getMaxY() <= 0.f) {
+            setPositionY(getPositionY() + height);
+        } else if (actionPosition_.y > 0.f && box.getMinY() >= height) {
+            setPositionY(getPositionY() - height);
+        }
+    }
+}
+
+void GameObject::onExit() {
+    unscheduleAllCallbacks();
+    engine::Sprite::onExit();
+}
 
 }  // namespace morvek
