@@ -46,6 +46,8 @@ public:
     static constexpr int TAG_STAGE_SELECT = 17;
     static constexpr int TAG_LOADING = 18;
 
+    // Platform codes of the build target; only Android changes the layout.
+    static constexpr int PLATFORM_LINUX = 1;
     static constexpr int PLATFORM_ANDROID = 3;
     static constexpr const char* FONT = "fonts/PixelMplus10-Regular.ttf";
     static constexpr const char* SHARE_PICTURE = "tweet_img.png";
@@ -99,6 +101,11 @@ public:
     static std::string shareText(int stage, int64_t score);
     // The level name of a stage ("LEVEL☆" .. "LEVEL☆☆☆"), clamped into 1..3.
     static std::string levelName(int stage);
+
+    // The platform the layout is made for: the build's own (Linux for the desktop program)
+    // unless a test or a port sets another one; read when a layer is built.
+    static int targetPlatformSetting();
+    static void setTargetPlatformSetting(int platform);
 
     int getTargetPlatform() const { return targetPlatform_; }
     float getButtonScale() const { return buttonScale_; }
