@@ -16,6 +16,19 @@ public:
         CollisionFront = 3,   // the hero ran into its left side
     };
 
+    // Which side of a piece the hero touched, from the two bounding boxes (same space, y up)
+    // and the hero's vertical velocity term; the gaps are the probe distances, for the log.
+    struct ContactSide {
+        int side = CollisionNone;  // CollisionNone, CollisionTop, CollisionBottom or CollisionFront
+        float dTop = 0.f;          // piece bottom − top of the hero's head probe
+        float dBottom = 0.f;       // piece top − bottom of the hero's feet probe
+        float dFront = 0.f;        // piece left − right of the hero's front probe
+    };
+    // Shares of the hero's size that make its head, feet and front probes.
+    static constexpr float PROBE_INSET = 0.15f;
+    static constexpr float PROBE_DEPTH = 0.25f;
+    static ContactSide classifyContact(const engine::Rect& hero, const engine::Rect& piece, float jumpAccel);
+
     static GameCollision* create();
     bool init() override;
 

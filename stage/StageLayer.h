@@ -35,6 +35,7 @@ class Sprite;
 
 namespace morvek {
 
+class GameCollision;
 class GamePlayer;
 
 // Guards the four object queues shared with the loading thread.
@@ -180,6 +181,14 @@ public:
     bool onContactPreSolve(engine::PhysicsContact& contact, engine::PhysicsContactPreSolve& solve);
     void onContactPostSolve(engine::PhysicsContact& contact, const engine::PhysicsContactPostSolve& solve);
     void onContactSeparate(engine::PhysicsContact& contact);
+    // The steps of the rules (each pair's rule by name).
+    void onTerrainContact(GamePlayer* player, GameCollision* piece);
+    void onStarTaken(engine::Node* hero, engine::Node* star);
+    void onGoalReached(engine::Node* hero);
+    void onEnding(engine::Node* hero, engine::Node* princess);
+    void onBossCatchesPrincess(engine::Node* princess, engine::Node* boss);
+    // The run proper after the opening: music, speeds, Run or Fall, and the star.
+    void startRunProper();
 
     // ---- run start, star and ending effects ------------------------------------------------
     void onGameStart(engine::EventCustom* event);
