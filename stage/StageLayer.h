@@ -15,9 +15,13 @@
 // star, ending effects, gameEnd).
 #pragma once
 
+#include <condition_variable>
+#include <functional>
 #include <list>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Value.h"
@@ -150,8 +154,16 @@ public:
     // ---- loading ---------------------------------------------------------------------------
     void initStageCreate(int mapIndex);
     void initStageData(int pendingPosition);
-    // Starts the loading thread (0.5 s into the tap-to-start screen).
+    // Starts the loading thread (0.5 s into the tap-to-start screen). The thread reads its own
+    // list of the maps still pending, taken under mtx here, so attaching maps meanwhile does not
+    // change what it reads. When no thread can be started the maps are read here instead.
     void initStageLoad();
+    // The loading thread's work run on the calling (main) thread, ending with
+    // dispatchThreadCallbacks: the same queues as a threaded load (tests, tools).
+    void initStageLoadSync();
+    // True once the loading thread has handed its results to the main thread's queue (the
+    // dispatch itself runs on the next frame). Waits up to `seconds`; for tests and tools.
+    bool waitForStageLoad(double seconds) const;
     void dispatchThreadCallbacks();
     // Queueing from one map (any thread; every append holds mtx).
     bool initObjectEnemy(int k, TiledMap* map);
@@ -214,6 +226,57 @@ public:
     ~StageLayer() override;
 
 protected:
+    // One map as a queueing step reads it: the map (held), its position and right edge in stage
+    // units, taken on the main thread.
+    struct MapSnapshot {
+        engine::RefPtr<TiledMap> map;
+        engine::Vec2 position;
+        float rightEdge = 0.f;
+    };
+    // What a queueing step reads besides the map, fixed for one load so that the loading thread
+    // never reads the layer's own state; and the picture state the steps keep, published to the
+    // layer on the main thread.
+    struct LoadContext {
+        int stageNumber = 0;
+        float stageScale = 1.f;
+        float contentScale = 1.f;
+        // Picture sizes in points at scale 1 by frame name, measured on the main thread before the
+        // thread starts; null means measure through the frame cache now (main thread).
+        const std::unordered_map<std::string, engine::Size>* pictureSizes = nullptr;
+        bool hasImageBack = false;
+        std::string imageBackFileName;
+        engine::Vec2 imageBackPos;
+        bool hasImageChangeBack = false;
+        std::string imageChangeBackFileName;
+        int loadSteps = 0;
+    };
+    struct LoadJob;
+    // Completion of the loading thread, shared with it (the layer may be waited on by tests).
+    struct LoadSync {
+        mutable std::mutex mutex;
+        mutable std::condition_variable done;
+        bool finished = false;
+    };
+
+    // Starts `body` on a detached thread; false when no thread could be started.
+    virtual bool startLoadingThread(std::function<void()> body);
+    // The loading thread's work: every map of the job, re-sorting the queues after each.
+    void runLoadJob(LoadJob& job);
+    // Main thread, after the job: the picture state and step count join the layer's.
+    void publishLoadContext(const LoadContext& context);
+    LoadContext mainThreadContext() const;
+    MapSnapshot snapshotOf(TiledMap* map) const;
+    void queueMapData(int k, const MapSnapshot& map, LoadContext& context);
+    bool queueEnemies(int k, const MapSnapshot& map);
+    void queueTriggers(int k, const MapSnapshot& map);
+    bool queueCollisions(int k, const MapSnapshot& map, const LoadContext& context);
+    void queueImageBack(int k, const MapSnapshot& map, LoadContext& context);
+    void queueImageBack2(int k, const MapSnapshot& map, LoadContext& context);
+    void queueImageBack3(int k, const MapSnapshot& map, LoadContext& context);
+    // Size (points, scale 1) of a stage picture frame; false when the frame is missing.
+    static bool measurePicture(const LoadContext& context, const std::string& frameName, engine::Size& out);
+    void sortQueues();
+
     // Converts a point of the layer to view coordinates (the follow action moves the layer).
     engine::Vec2 toView(const engine::Vec2& layerPoint) const;
     // The x (view coordinates) left of which queued objects and maps are due.
@@ -255,6 +318,8 @@ protected:
     std::string imageChangeBackFileName_;
     int initNextStageNo_ = -1;
     int initCurrentStageNo_ = -1;
+    std::shared_ptr<LoadSync> loadSync_;
+    bool loadStarted_ = false;
 };
 
 }  // namespace morvek

@@ -1,0 +1,176 @@
+// Construction, state, children and life cycle of the stage layer.
+#include "stage/StageLayer.h"
+
+#include "actors/GamePlayer.h"
+#include "common/RandomHelper.h"
+#include "engine/core/Log.h"
+#include "engine/event/Event.h"
+#include "engine/event/EventDispatcher.h"
+#include "engine/physics/PhysicsContact.h"
+#include "engine/scene/Director.h"
+#include "storage/PrivateUserDefault.h"
+
+namespace morvek {
+
+namespace {
+
+constexpr const char* EVENT_GAME_START = "gameStart";
+constexpr const char* EVENT_JUMP_JUDGE = "jumpJudge";
+// A stored run that reached the goal.
+constexpr long long GOAL_SCORE = 10000;
+
+}  // namespace
+
+StageLayer* StageLayer::create(int stageNumber) {
+    return engine::makeRef<StageLayer>([&](StageLayer* layer) { return layer->initWithStageNumber(stageNumber); });
+}
+
+StageLayer::~StageLayer() = default;
+
+bool StageLayer::initWithStageNumber(int stageNumber) {
+    if (!engine::Layer::init()) return false;
+    stageNumber_ = stageNumber;
+    fullSpeed_ = PrivateUserDefault::getPlayerSpeed();
+    hasOpening_ = PrivateUserDefault::getOpeningFlg();
+    // The flag is set by the screens that start a run through the loading screen; it is spent
+    // here so a retry straight from the result screen skips the opening.
+    if (hasOpening_) PrivateUserDefault::setOpeningFlg(false);
+
+    for (int i = 0; i < TILEDMAP_COUNT; ++i) {
+        initStageCreate(i);
+        if (i == 0) {
+            // Map 0 sets the stage scale and is the only map shown at once: without it there is
+            // no stage to build.
+            if (pendingMaps.empty()) {
+                ENGINE_WARN("StageLayer: stage %d has no map0 (map%d_0.tmx through the \"stage\" search path)",
+                            stageNumber, stageNumber);
+                return false;
+            }
+            initStageData(0);
+        }
+    }
+    sortQueues();
+
+    createEnemy();
+    createTrigger();
+    createCollisioin();
+    createImageBack();
+
+    initStageTrigger();
+    createBestScorePoint();
+    if (!hasOpening_) setIsOpening(true);
+    drawClearType();
+
+    auto* contact = engine::EventListenerPhysicsContact::create();
+    contact->onContactBegin = [this](engine::PhysicsContact& c) { return onContactBegin(c); };
+    contact->onContactPreSolve = [this](engine::PhysicsContact& c, engine::PhysicsContactPreSolve& s) {
+        return onContactPreSolve(c, s);
+    };
+    contact->onContactPostSolve = [this](engine::PhysicsContact& c, const engine::PhysicsContactPostSolve& s) {
+        onContactPostSolve(c, s);
+    };
+    contact->onContactSeparate = [this](engine::PhysicsContact& c) { onContactSeparate(c); };
+    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(contact, this);
+    return true;
+}
+
+void StageLayer::drawClearType() {
+    // Weights of the ending variants 1, 2, 3: more variety once the goal has been reached.
+    int weights[3] = {1, 0, 0};
+    if (PrivateUserDefault::getNormalStageBestScore(stageNumber_, 2) == GOAL_SCORE) {
+        weights[0] = 3;
+        weights[1] = 2;
+        weights[2] = 1;
+    } else if (PrivateUserDefault::getNormalStageBestScore(stageNumber_, 1) == GOAL_SCORE) {
+        weights[0] = 1;
+        weights[1] = 1;
+    }
+    const int sum = weights[0] + weights[1] + weights[2];
+    int r = RandomHelper::getRandInt(0, sum - 1);
+    int type = 1;
+    for (int i = 0; i < 3; ++i) {
+        if (r < weights[i]) {
+            type = i + 1;
+            break;
+        }
+        r -= weights[i];
+    }
+    setTypeClear(type);
+}
+
+GamePlayer* StageLayer::getPlayer() const { return getChildByName<GamePlayer*>("player"); }
+engine::Node* StageLayer::getBossOP() const { return getChildByName("boss_op"); }
+engine::Node* StageLayer::getBossED() const { return getChildByName("boss_ed"); }
+engine::Node* StageLayer::getCamera() const { return getChildByName("camera"); }
+
+engine::Vec2 StageLayer::getPlayerPositionFromTiledMap(TiledMap* map) const {
+    return TiledMapLoader::getTypePositionFromTiledMap(map, "trigger", "player", false);
+}
+engine::Vec2 StageLayer::getBossOPPositionFromTiledMap(TiledMap* map) const {
+    return TiledMapLoader::getTypePositionFromTiledMap(map, "trigger", "boss_op", false);
+}
+engine::Vec2 StageLayer::getBossEDPositionFromTiledMap(TiledMap* map) const {
+    return TiledMapLoader::getTypePositionFromTiledMap(map, "trigger", "boss_ed", false);
+}
+engine::Vec2 StageLayer::getGoalPositionFromTiledMap(TiledMap* map) const {
+    return TiledMapLoader::getTypePositionFromTiledMap(map, "trigger", "goal", false);
+}
+TiledObjectGroup* StageLayer::getEnemyGroup(TiledMap* map) { return TiledMapLoader::getObjectGroup(map, "enemy"); }
+TiledObjectGroup* StageLayer::getCollisionGroup(TiledMap* map) {
+    return TiledMapLoader::getObjectGroup(map, "collision");
+}
+TiledObjectGroup* StageLayer::getImageBackGroup(TiledMap* map) {
+    return TiledMapLoader::getObjectGroup(map, "background");
+}
+TiledObjectGroup* StageLayer::getImageBackGroup2(TiledMap* map) {
+    return TiledMapLoader::getObjectGroup(map, "background2");
+}
+TiledObjectGroup* StageLayer::getImageBackGroup3(TiledMap* map) {
+    return TiledMapLoader::getObjectGroup(map, "background3");
+}
+
+void StageLayer::onEnterTransitionDidFinish() {
+    engine::Layer::onEnterTransitionDidFinish();
+    initNextStageNo_ = 0;
+    auto* dispatcher = engine::Director::getInstance()->getEventDispatcher();
+    dispatcher->addEventListenerWithSceneGraphPriority(
+        engine::EventListenerCustom::create(EVENT_GAME_START, [this](engine::EventCustom* e) { onGameStart(e); }),
+        this);
+    dispatcher->addEventListenerWithSceneGraphPriority(
+        engine::EventListenerCustom::create(EVENT_JUMP_JUDGE, [this](engine::EventCustom* e) { onJumpJudge(e); }),
+        this);
+}
+
+void StageLayer::onExitTransitionDidStart() {
+    unscheduleUpdate();
+    engine::Director::getInstance()->getEventDispatcher()->removeEventListenersForTarget(this);
+    engine::Layer::onExitTransitionDidStart();
+}
+
+std::vector<engine::ValueMap> StageLayer::enemyQueueSnapshot() const {
+    std::lock_guard<std::mutex> lock(mtx);
+    std::vector<engine::ValueMap> out;
+    for (const engine::Value& v : enemyQueue) out.push_back(v.asValueMap());
+    return out;
+}
+
+std::vector<engine::ValueMap> StageLayer::triggerQueueSnapshot() const {
+    std::lock_guard<std::mutex> lock(mtx);
+    std::vector<engine::ValueMap> out;
+    for (const engine::Value& v : triggerQueue) out.push_back(v.asValueMap());
+    return out;
+}
+
+std::vector<structCollision> StageLayer::collisionQueueSnapshot() const {
+    std::lock_guard<std::mutex> lock(mtx);
+    return collisionQueue;
+}
+
+std::vector<structImageBack> StageLayer::imageBackQueueSnapshot() const {
+    std::lock_guard<std::mutex> lock(mtx);
+    return imageBackQueue;
+}
+
+engine::Vec2 StageLayer::toView(const engine::Vec2& layerPoint) const { return convertToWorldSpace(layerPoint); }
+
+}  // namespace morvek

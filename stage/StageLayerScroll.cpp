@@ -1,0 +1,168 @@
+// The per-frame step of a run: the hero moves forward through a stage that stands still, the
+// camera node is dragged after it (the layer follows the camera), maps and queued objects are
+// built as they come into reach, children far behind the view are removed, and the distance
+// score goes to the game scene. Also the best-score marker and the jump judgement.
+#include <algorithm>
+#include <cmath>
+
+#include "actors/GamePlayer.h"
+#include "engine/action/ActionEase.h"
+#include "engine/action/ActionInterval.h"
+#include "engine/core/Log.h"
+#include "engine/event/Event.h"
+#include "engine/event/EventDispatcher.h"
+#include "engine/render/Sprite.h"
+#include "engine/scene/Director.h"
+#include "stage/StageLayer.h"
+#include "storage/PrivateUserDefault.h"
+
+namespace morvek {
+
+namespace {
+
+constexpr const char* EVENT_SCORE_UPDATE = "score_update";
+// Progress in hundredths of a percent; the goal is 10000.
+constexpr int SCORE_GOAL = 10000;
+constexpr float SCORE_SCALE = 100.f * 100.f;
+// Never removed by the clean-up behind the view.
+constexpr const char* KEEP_NAME = "SpriteBatchNode";
+
+// Best-score marker: the line stands this far below the layer's top; the badge above its base.
+constexpr float MARKER_TOP_MARGIN = 100.f;
+constexpr float BADGE_RAISE = 25.f;
+constexpr uint8_t LINE_OPACITY = 64;
+constexpr float BADGE_EASE_RATE = 0.3f;
+
+}  // namespace
+
+void StageLayer::update(float dt) {
+    jumpLag_ += dt;
+    jumpLagDown_ += dt;
+    if (flagWaitScroll_) return;
+    // A long frame never moves the hero by more than MAX_STEP worth, a short one by MIN_STEP.
+    const float step = std::clamp(dt, MIN_STEP, MAX_STEP);
+    updateForStageScroll(step);
+    updateForScore(step);
+}
+
+void StageLayer::updateForStageScroll(float dt) {
+    GamePlayer* hero = getPlayer();
+    if (!hero) return;
+    // Keeps the hero (and so this layer) alive through gameEnd and the removals below.
+    engine::RefPtr<GamePlayer> heldHero(hero);
+
+    float dx = -(dt * playerSpeed_ * stageScale_);
+    if (flagGoal_) dx *= hero->getRunSpeed();
+    if (!flagGoal_ && hero->getBoundingBox().getMaxY() < 0.f) gameEnd(false);  // fell out of the world
+
+    if (!hero->getIsCollisionWall()) {
+        playerPosPre_ = hero->getPosition();
+        hero->setPositionX(hero->getPositionX() - dx);
+        dsPre_ = dx;
+    }
+
+    // The camera never moves back.
+    if (engine::Node* camera = getCamera()) {
+        const float wanted = hero->getPositionX() + cameraDistance_;
+        if (camera->getPositionX() < wanted) camera->setPositionX(wanted);
+    }
+
+    if (!flagBest_) {
+        if (engine::Node* line = getChildByName("bestScoreLine"))
+            if (line->getPositionX() <= hero->getPositionX()) flagBest_ = true;
+    }
+
+    // At most one map a frame. pendingMaps belongs to the main thread: the loading thread reads
+    // its own list.
+    if (!pendingMaps.empty()) {
+        engine::RefPtr<TiledMap> map = pendingMaps.front();
+        const engine::Rect box = map->getBoundingBox();
+        if (toView(box.origin).x < spawnHorizon()) {
+            throughStageIndex_ = map->getTag();
+            addChild(map.get(), Z_MAP);
+            pendingMaps.erase(pendingMaps.begin());
+        }
+    }
+
+    createEnemy();
+    createTrigger();
+    createCollisioin();
+    createImageBack();
+
+    auto* director = engine::Director::getInstance();
+    const float removeAt =
+        director->getVisibleOrigin().x - REMOVAL_MARGIN * director->getVisibleSize().width;
+    for (const engine::RefPtr<engine::Node>& child : childrenSnapshot()) {
+        const engine::Rect box = child->getBoundingBox();
+        const float right = std::max(toView(engine::Vec2(box.getMaxX(), box.getMinY())).x,
+                                     toView(engine::Vec2(box.getMaxX(), box.getMaxY())).x);
+        if (right <= removeAt && child->getName() != KEEP_NAME) removeChild(child.get(), true);
+    }
+}
+
+void StageLayer::updateForScore(float) {
+    GamePlayer* hero = getPlayer();
+    if (flagGoal_ || !hero) return;  // nothing is sent after the goal
+    const float heroX = hero->getPositionX();
+    const float d = std::fabs(heroX - goalPos_.x);
+    const float total = getDistance();
+    int value = 0;
+    if (goalPos_.x <= heroX) {
+        flagGoal_ = true;
+        value = SCORE_GOAL;
+    } else if (total > 0.f) {
+        // Negative while the hero is still left of the start.
+        value = int((total - d) / total * SCORE_SCALE);
+    }
+    engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(EVENT_SCORE_UPDATE, &value);
+}
+
+float StageLayer::getDistance() const { return std::fabs(startPos_.x - goalPos_.x); }
+
+void StageLayer::createBestScorePoint() {
+    const long long best = PrivateUserDefault::getNormalStageBestScore(stageNumber_, 1);
+    // Only a stored run that did not reach the goal is marked.
+    if (best < 1 || best >= SCORE_GOAL) return;
+    const engine::Vec2 point(startPos_.x + float(best) / float(SCORE_GOAL) * getDistance(),
+                             getBoundingBox().getMaxY() - MARKER_TOP_MARGIN);
+    if (auto* line = engine::Sprite::createWithSpriteFrameName("main_check_point.png")) {
+        line->setAnchorPoint(engine::Vec2(0.5f, 1.f));
+        line->setPosition(point);
+        line->setOpacity(LINE_OPACITY);
+        line->setName("bestScoreLine");
+        addChild(line, Z_BEST_SCORE);
+    }
+    if (auto* base = engine::Sprite::createWithSpriteFrameName("main_best_1.png")) {
+        base->setAnchorPoint(engine::Vec2(0.5f, 0.f));
+        base->setPosition(point);
+        addChild(base, Z_BEST_SCORE);
+    }
+    if (auto* badge = engine::Sprite::createWithSpriteFrameName("main_best_2.png")) {
+        badge->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+        badge->setPosition(point + engine::Vec2(0.f, BADGE_RAISE));
+        addChild(badge, Z_BEST_SCORE);
+        badge->runAction(engine::RepeatForever::create(engine::Sequence::create(
+            engine::Spawn::create(engine::EaseOut::create(engine::ScaleTo::create(0.15f, 0.8f), BADGE_EASE_RATE),
+                                  engine::FadeOut::create(0.15f)),
+            engine::Spawn::create(engine::EaseIn::create(engine::ScaleTo::create(0.3f, 1.2f), BADGE_EASE_RATE),
+                                  engine::FadeIn::create(0.15f)),
+            engine::EaseInOut::create(engine::ScaleTo::create(0.3f, 1.f), BADGE_EASE_RATE))));
+    }
+}
+
+void StageLayer::onJumpJudge(engine::EventCustom*) {
+    GamePlayer* hero = getPlayer();
+    if (!hero) return;
+    if (isGetStar_ && hero->getStatus() == GamePlayer::Run) {
+        hero->setStatus(GamePlayer::Jump);
+    } else if (isGetStar_ && jumpLagDown_ < JUMP_LAG_DOWN) {
+        hero->setStatus(GamePlayer::Jump);
+        jumpLagDown_ = 1.f;
+    } else {
+        // A tap while falling: a landing within JUMP_LAG still jumps (the contact rules read it).
+        ENGINE_LOG("落下中だけど、0.5s以内に着地すればジャンプさせてあげる!");
+        jumpLag_ = 0.f;
+    }
+}
+
+}  // namespace morvek
