@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/render/SpriteFrame.h"
+
 namespace morvek {
 
 using engine::Rect;
@@ -16,8 +18,12 @@ GameCollision* GameCollision::create() {
 }
 
 bool GameCollision::init() {
-    // A missing frame still gives a usable (empty) sprite: the stage sizes it by scaling.
-    if (!engine::Sprite::initWithSpriteFrameName(FRAME_NAME)) return engine::Sprite::init();
+    if (!engine::Sprite::init()) return false;
+    // Not initWithSpriteFrameName, which calls back into this init(). A missing frame still
+    // gives a usable (empty) sprite.
+    if (engine::SpriteFrame* frame = engine::SpriteFrameCache::instance().getSpriteFrameByName(FRAME_NAME)) {
+        setSpriteFrame(frame);
+    }
     return true;
 }
 

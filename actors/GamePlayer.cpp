@@ -6,6 +6,7 @@
 #include "engine/action/ActionInterval.h"
 #include "engine/event/Event.h"
 #include "engine/event/EventDispatcher.h"
+#include "engine/render/SpriteFrame.h"
 #include "engine/scene/Director.h"
 #include "storage/PrivateUserDefault.h"
 
@@ -23,7 +24,10 @@ GamePlayer* GamePlayer::create() {
 }
 
 bool GamePlayer::init() {
-    if (!engine::Sprite::initWithSpriteFrameName(STAY_FRAME)) return false;
+    // Not initWithSpriteFrameName: that calls back into this init().
+    engine::SpriteFrame* stay = engine::SpriteFrameCache::instance().getSpriteFrameByName(STAY_FRAME);
+    if (!stay || !engine::Sprite::init()) return false;
+    setSpriteFrame(stay);
     jumpInitAccel_ = PrivateUserDefault::getPlayerJumpInitAccell();
     jumpFactor_ = PrivateUserDefault::getPlayerJumpFactor();
 
