@@ -44,6 +44,8 @@ constexpr float PERCENT_LIFT = 0.18f;
 constexpr float SCORE_LEFT = 10.f;
 constexpr float BEST_RIGHT = 5.f;
 constexpr float BADGE_SCALE = 0.5f;
+// TrueType glyphs are white; the detail panel is light, so the text is drawn dark on it.
+constexpr engine::Color3B LABEL_COLOR(70, 40, 100);
 constexpr float BADGE_GAP = 5.f;
 
 // Share picture: the run's screenshot cut to a square (taller after a clear), the hero tilted
@@ -68,12 +70,14 @@ MenuItemSpriteFrame* rowButton(const char* frame, ClearLayer* target, void (Clea
 
 engine::Label* blockLabel(const std::string& text, float size) {
     engine::Label* label = engine::Label::createWithTTF(text, ClearLayer::FONT, size);
-    if (label) label->setAnchorPoint(engine::Vec2(0.f, 0.f));
+    if (!label) return nullptr;
+    label->setAnchorPoint(engine::Vec2(0.f, 0.f));
+    label->setColor(LABEL_COLOR);
     return label;
 }
 
 struct Block {
-    engine::LayerColor* container = nullptr;
+    engine::Layer* container = nullptr;
     engine::Label* title = nullptr;
     engine::Label* value = nullptr;
     engine::Label* percent = nullptr;
@@ -105,8 +109,10 @@ Block makeBlock(const char* title, float titleSize, long long value, float value
         block.percent->setPosition(valueAt + engine::Vec2(v.width, (t.height - p.height) * PERCENT_LIFT));
         block.percent->setAlignment(engine::TextHAlignment::Left, engine::TextVAlignment::Bottom);
     }
-    block.container = engine::LayerColor::create(engine::Color4B(0, 0, 0, 0), t.width + v.width + p.width + LABEL_GAP,
-                                                 t.height);
+    // A clear container: a plain layer, since a colour layer of alpha 0 would pass its zero
+    // opacity down to the labels.
+    block.container = engine::Layer::create();
+    if (block.container) block.container->setContentSize(engine::Size(t.width + v.width + p.width + LABEL_GAP, t.height));
     return block;
 }
 
