@@ -21,12 +21,22 @@ constexpr const char* LOG_TAG = "NativeInterface";
 char tweetTimerTarget;
 std::atomic<unsigned> tweetTimerCount{0};
 
-void logDebug(const char* line) { engine::logMessage(engine::LogLevel::Debug, LOG_TAG, "%s", line); }
+void logDebug(const char* line) {
+    engine::logMessage(engine::LogLevel::Debug, LOG_TAG, "%s", line);
+}
 
-jfloat JNICALL nativeWindowSizeX(JNIEnv*, jobject) { return windowSizeX(); }
-jfloat JNICALL nativeWindowSizeY(JNIEnv*, jobject) { return windowSizeY(); }
-void JNICALL nativeTweetCompleted(JNIEnv*, jobject, jboolean done) { tweetCompleted(done == JNI_TRUE); }
-void JNICALL nativeHintNormCompleted(JNIEnv*, jobject, jboolean done) { hintNormCompleted(done == JNI_TRUE); }
+jfloat JNICALL nativeWindowSizeX(JNIEnv*, jobject) {
+    return windowSizeX();
+}
+jfloat JNICALL nativeWindowSizeY(JNIEnv*, jobject) {
+    return windowSizeY();
+}
+void JNICALL nativeTweetCompleted(JNIEnv*, jobject, jboolean done) {
+    tweetCompleted(done == JNI_TRUE);
+}
+void JNICALL nativeHintNormCompleted(JNIEnv*, jobject, jboolean done) {
+    hintNormCompleted(done == JNI_TRUE);
+}
 
 int registerOn(JNIEnv* env, const std::string& className, const JNINativeMethod* methods, int count) {
     LocalRef<jclass> type(env, findClass(env, className.c_str()));
@@ -70,7 +80,8 @@ void tweetCompleted(bool done) {
         const std::string key = "tweetCompleted." + std::to_string(++tweetTimerCount);
         director->getScheduler()->schedule(
             [](float) {
-                engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(TWEET_COMPLETED_EVENT);
+                engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(
+                    TWEET_COMPLETED_EVENT);
             },
             &tweetTimerTarget, TWEET_COMPLETED_DELAY, 0, 0.f, false, key);
     });
@@ -82,18 +93,22 @@ void hintNormCompleted(bool done) {
         return;
     }
     logDebug("ヒントを得るためのノルマ達成");
-    engine::Director::getInstance()->getScheduler()->runOnMainThread(
-        [] { engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(HINT_COMPLETED_EVENT); });
+    engine::Director::getInstance()->getScheduler()->runOnMainThread([] {
+        engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(HINT_COMPLETED_EVENT);
+    });
 }
 
 int registerHostNatives(JNIEnv* env) {
     const HostClasses& classes = hostClasses();
     static const JNINativeMethod activityMethods[] = {
-        {const_cast<char*>("windowSizeX"), const_cast<char*>("()F"), reinterpret_cast<void*>(&nativeWindowSizeX)},
-        {const_cast<char*>("windowSizeY"), const_cast<char*>("()F"), reinterpret_cast<void*>(&nativeWindowSizeY)},
+        {const_cast<char*>("windowSizeX"), const_cast<char*>("()F"),
+         reinterpret_cast<void*>(&nativeWindowSizeX)},
+        {const_cast<char*>("windowSizeY"), const_cast<char*>("()F"),
+         reinterpret_cast<void*>(&nativeWindowSizeY)},
     };
     static const JNINativeMethod tweetMethods[] = {
-        {const_cast<char*>("tweetCompleted"), const_cast<char*>("(Z)V"), reinterpret_cast<void*>(&nativeTweetCompleted)},
+        {const_cast<char*>("tweetCompleted"), const_cast<char*>("(Z)V"),
+         reinterpret_cast<void*>(&nativeTweetCompleted)},
     };
     static const JNINativeMethod hintMethods[] = {
         {const_cast<char*>("hintNormCompleted"), const_cast<char*>("(Z)V"),
@@ -122,12 +137,12 @@ JNIEXPORT jfloat JNICALL MORVEK_JNI_NAME(MORVEK_JNI_ACTIVITY_SYMBOL, windowSizeY
 }
 
 JNIEXPORT void JNICALL MORVEK_JNI_NAME(MORVEK_JNI_TWITTER_HELPER_SYMBOL, tweetCompleted)(JNIEnv*, jobject,
-                                                                                        jboolean done) {
+                                                                                         jboolean done) {
     morvek::jni::tweetCompleted(done == JNI_TRUE);
 }
 
 JNIEXPORT void JNICALL MORVEK_JNI_NAME(MORVEK_JNI_HINT_HELPER_SYMBOL, hintNormCompleted)(JNIEnv*, jobject,
-                                                                                        jboolean done) {
+                                                                                         jboolean done) {
     morvek::jni::hintNormCompleted(done == JNI_TRUE);
 }
 

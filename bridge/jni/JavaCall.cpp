@@ -75,9 +75,13 @@ jclass loadThroughHostLoader(JNIEnv* env, const char* className) {
 
 }  // namespace
 
-void setJavaVM(JavaVM* vm) { theVM.store(vm); }
+void setJavaVM(JavaVM* vm) {
+    theVM.store(vm);
+}
 
-JavaVM* javaVM() { return theVM.load(); }
+JavaVM* javaVM() {
+    return theVM.load();
+}
 
 JNIEnv* currentEnv() {
     JavaVM* vm = theVM.load();
@@ -126,7 +130,8 @@ void rememberClassLoader(JNIEnv* env, jclass anyHostClass) {
     LocalRef<jobject> loader(env, env->CallObjectMethod(anyHostClass, getLoader));
     if (clearPendingException(env, "Class.getClassLoader") || !loader) return;
     LocalRef<jclass> loaderClass(env, env->GetObjectClass(loader.get()));
-    jmethodID loadClass = env->GetMethodID(loaderClass.get(), "loadClass", "(Ljava/lang/String;)Ljava/lang/Class;");
+    jmethodID loadClass =
+        env->GetMethodID(loaderClass.get(), "loadClass", "(Ljava/lang/String;)Ljava/lang/Class;");
     if (clearPendingException(env, "ClassLoader.loadClass")) return;
     jobject global = env->NewGlobalRef(loader.get());
     if (!global) return;
@@ -188,6 +193,8 @@ jstring StaticCall::string(std::string_view utf8) {
     return text;
 }
 
-std::string StaticCall::where() const { return className_ + "." + methodName_; }
+std::string StaticCall::where() const {
+    return className_ + "." + methodName_;
+}
 
 }  // namespace morvek::jni

@@ -30,16 +30,22 @@ void JniHost::setWindowSize(float width, float height) {
     call.invokeVoid(jdouble(width), jdouble(height));
 }
 
-void JniHost::onSceneEnter(int sceneCode) { callInt("onSceneEnter", sceneCode); }
+void JniHost::onSceneEnter(int sceneCode) {
+    callInt("onSceneEnter", sceneCode);
+}
 
-void JniHost::rankingShowLeaderBoard(int board) { callInt("rankingShowLeaderBoard", board); }
+void JniHost::rankingShowLeaderBoard(int board) {
+    callInt("rankingShowLeaderBoard", board);
+}
 
 void JniHost::rankingReportScore(long long score, int board) {
     StaticCall call(hostClasses().activityClass(), "rankingReportScore", SIG_LONG_INT);
     call.invokeVoid(jlong(score), jint(board));
 }
 
-void JniHost::launchWebView(const std::string& pageKey) { callString("launchWebView", pageKey); }
+void JniHost::launchWebView(const std::string& pageKey) {
+    callString("launchWebView", pageKey);
+}
 
 void JniHost::launchTwitterWithMessage(const std::string& message) {
     callString("launchTwitterWithMessage", message);
@@ -52,17 +58,29 @@ void JniHost::launchTwitterWithImage(const std::string& message, const std::stri
     if (jpath) call.invokeVoid(jmessage, jpath);
 }
 
-void JniHost::showReviewPopup() { callNoArgs("showReviewPopup"); }
+void JniHost::showReviewPopup() {
+    callNoArgs("showReviewPopup");
+}
 
-void JniHost::reportFlurryWithGameCount(int playCount) { callInt("reportFlurryWithGameCount", playCount); }
+void JniHost::reportFlurryWithGameCount(int playCount) {
+    callInt("reportFlurryWithGameCount", playCount);
+}
 
-void JniHost::reportFlurryWithEvent(const std::string& eventName) { callString("reportFlurryWithEvent", eventName); }
+void JniHost::reportFlurryWithEvent(const std::string& eventName) {
+    callString("reportFlurryWithEvent", eventName);
+}
 
-void JniHost::showWallAd() { callNoArgs("showWallAd"); }
+void JniHost::showWallAd() {
+    callNoArgs("showWallAd");
+}
 
-void JniHost::showOptionalAd(int playCount) { callInt("showOptionalAd", playCount); }
+void JniHost::showOptionalAd(int playCount) {
+    callInt("showOptionalAd", playCount);
+}
 
-void JniHost::showOptionalAdRank() { callNoArgs("showOptionalAdRank"); }
+void JniHost::showOptionalAdRank() {
+    callNoArgs("showOptionalAdRank");
+}
 
 JniHost& jniHost() {
     static JniHost host;

@@ -10,6 +10,7 @@
 #include "bridge/jni/JniHost.h"
 #include "bridge/jni/JniSettings.h"
 #include "engine/core/Log.h"
+#include "engine/scene/Director.h"
 
 using namespace morvek::jni;
 
@@ -26,6 +27,9 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
     if (LocalRef<jclass> activity(env, findClass(env, classes.activityClass().c_str())); activity) {
         rememberClassLoader(env, activity.get());
     }
+    // The host's callbacks reach the director from threads of their own; making it here, before
+    // any of them can run, keeps its lazy creation off those threads.
+    engine::Director::getInstance();
     const int bound = registerHostNatives(env);
     morvek::setHostServices(&jniHost());
     engine::logMessage(engine::LogLevel::Debug, "NativeInterface", "Java host %s, %d native methods bound",

@@ -45,9 +45,13 @@ HostClasses defaultHostClasses() {
     return {MORVEK_JNI_PACKAGE, MORVEK_JNI_ACTIVITY, MORVEK_JNI_TWITTER_HELPER, MORVEK_JNI_HINT_HELPER};
 }
 
-void setHostClasses(const HostClasses& classes) { installed() = classes; }
+void setHostClasses(const HostClasses& classes) {
+    installed() = classes;
+}
 
-const HostClasses& hostClasses() { return installed(); }
+const HostClasses& hostClasses() {
+    return installed();
+}
 
 HostClasses hostClassesFromProperties(JNIEnv* env) {
     HostClasses classes = defaultHostClasses();

@@ -49,7 +49,9 @@ std::string bytes(JNIEnv* env, jbyteArray array) {
     return text;
 }
 
-std::string utf(JNIEnv* env, jstring s) { return morvek::jni::toUtf8(env, s); }
+std::string utf(JNIEnv* env, jstring s) {
+    return morvek::jni::toUtf8(env, s);
+}
 
 struct Args {
     std::vector<double> numbers;
@@ -103,7 +105,8 @@ extern "C" {
 // A fresh director: a frame of the given pixels, the game's fixed-width design resolution, a
 // running scene and listeners that note every dispatch of the host events. The calling thread
 // is the game thread from now on.
-JNIEXPORT void JNICALL Java_morvek_bridgetest_GameLoop_setUp(JNIEnv*, jclass, jint frameWidth, jint frameHeight) {
+JNIEXPORT void JNICALL Java_morvek_bridgetest_GameLoop_setUp(JNIEnv*, jclass, jint frameWidth,
+                                                             jint frameHeight) {
     engine::Director::resetInstance();
     engine::setLogLevel(engine::LogLevel::Debug);
     engine::setLogSink([](engine::LogLevel, const std::string& tag, const std::string& line) {
@@ -138,7 +141,8 @@ JNIEXPORT jint JNICALL Java_morvek_bridgetest_GameLoop_eventCount(JNIEnv* env, j
     return events[utf(env, name)].count;
 }
 
-JNIEXPORT jboolean JNICALL Java_morvek_bridgetest_GameLoop_eventsOnGameThread(JNIEnv* env, jclass, jstring name) {
+JNIEXPORT jboolean JNICALL Java_morvek_bridgetest_GameLoop_eventsOnGameThread(JNIEnv* env, jclass,
+                                                                              jstring name) {
     return events[utf(env, name)].allOnGameThread ? JNI_TRUE : JNI_FALSE;
 }
 
@@ -161,7 +165,8 @@ JNIEXPORT jobjectArray JNICALL Java_morvek_bridgetest_GameLoop_takeLogLines(JNIE
 
 // One host function by its game-side name; false for an unknown name.
 JNIEXPORT jboolean JNICALL Java_morvek_bridgetest_GameLoop_callHost(JNIEnv* env, jclass, jstring function,
-                                                                    jdoubleArray numbers, jobjectArray texts) {
+                                                                    jdoubleArray numbers,
+                                                                    jobjectArray texts) {
     const auto& table = hostFunctions();
     const auto it = table.find(utf(env, function));
     if (it == table.end()) return JNI_FALSE;
@@ -171,7 +176,8 @@ JNIEXPORT jboolean JNICALL Java_morvek_bridgetest_GameLoop_callHost(JNIEnv* env,
 
 // Every host function `perFrame` times from a per-frame update, for `frames` frames, all inside
 // this one native call: local references leaked by a call would pile up here.
-JNIEXPORT void JNICALL Java_morvek_bridgetest_GameLoop_callEverythingFromLoop(JNIEnv* env, jclass, jint frames,
+JNIEXPORT void JNICALL Java_morvek_bridgetest_GameLoop_callEverythingFromLoop(JNIEnv* env, jclass,
+                                                                              jint frames,
                                                                               jobjectArray texts) {
     const Args args = readArgs(env, nullptr, texts);
     static char updateTarget;
@@ -206,8 +212,8 @@ JNIEXPORT void JNICALL Java_morvek_bridgetest_GameLoop_callFromNativeThread(JNIE
 }
 
 // Points the bridge at other host classes (package with slashes).
-JNIEXPORT void JNICALL Java_morvek_bridgetest_GameLoop_useHostClasses(JNIEnv* env, jclass, jstring packagePath,
-                                                                      jstring activity) {
+JNIEXPORT void JNICALL Java_morvek_bridgetest_GameLoop_useHostClasses(JNIEnv* env, jclass,
+                                                                      jstring packagePath, jstring activity) {
     morvek::jni::HostClasses classes = morvek::jni::hostClasses();
     classes.packagePath = utf(env, packagePath);
     classes.activity = utf(env, activity);
