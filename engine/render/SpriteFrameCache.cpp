@@ -1,6 +1,5 @@
-// Sprite sheets: texture-packer property lists, formats 1 and 2 (keys frame / offset / rotated /
-// sourceSize, geometry as "{{x,y},{w,h}}" text) and 3 (textureRect / spriteOffset /
-// textureRotated / spriteSourceSize, plus aliases).
+// Sprite sheets: the frames SpriteSheetReader reads from a texture-packer property list, on the
+// texture its metadata names.
 #include <algorithm>
 #include <map>
 #include <mutex>
@@ -10,97 +9,18 @@
 #include "engine/core/Log.h"
 #include "engine/render/PlistReader.h"
 #include "engine/render/SpriteFrame.h"
+#include "engine/render/SpriteSheetReader.h"
 #include "engine/render/Texture2D.h"
 
 namespace engine {
 
 namespace {
 
-// Numbers of a geometry text such as "{{1,2},{3,4}}" or "{5, 6}"; false unless exactly `count`.
-bool parseNumbers(const std::string& text, float* out, int count) {
-    std::string cleaned = text;
-    for (char& c : cleaned)
-        if (c == '{' || c == '}') c = ' ';
-    int n = 0;
-    std::size_t start = 0;
-    while (start <= cleaned.size()) {
-        std::size_t comma = cleaned.find(',', start);
-        if (comma == std::string::npos) comma = cleaned.size();
-        std::string part = cleaned.substr(start, comma - start);
-        const auto first = part.find_first_not_of(' ');
-        const auto last = part.find_last_not_of(' ');
-        part = first == std::string::npos ? std::string() : part.substr(first, last - first + 1);
-        double v = 0;
-        if (n >= count || !parseFloat(part, v)) return false;
-        out[n++] = float(v);
-        start = comma + 1;
-    }
-    return n == count;
-}
-
-const Value* find(const ValueMap& map, const char* key) {
-    auto it = map.find(key);
-    return it == map.end() ? nullptr : &it->second;
-}
-
-struct FrameRecord {
-    std::string name;
-    Rect rect;
-    bool rotated = false;
-    Vec2 offset;
-    Size originalSize;
-    std::vector<std::string> aliases;
-};
-
-// Reads one frame dictionary; on failure `error` names the key.
-bool readFrame(const ValueMap& dict, int format, FrameRecord& out, std::string& error) {
-    const bool v3 = format == 3;
-    const char* rectKey = v3 ? "textureRect" : "frame";
-    const char* offsetKey = v3 ? "spriteOffset" : "offset";
-    const char* rotatedKey = v3 ? "textureRotated" : "rotated";
-    const char* sizeKey = v3 ? "spriteSourceSize" : "sourceSize";
-    float r[4], o[2] = {0, 0}, s[2];
-    const Value* rect = find(dict, rectKey);
-    if (rect == nullptr || !parseNumbers(rect->asString(), r, 4) || r[2] < 0 || r[3] < 0) {
-        error = std::string("bad or missing '") + rectKey + "'";
-        return false;
-    }
-    if (const Value* offset = find(dict, offsetKey);
-        offset != nullptr && !parseNumbers(offset->asString(), o, 2)) {
-        error = std::string("bad '") + offsetKey + "'";
-        return false;
-    }
-    const Value* size = find(dict, sizeKey);
-    if (size == nullptr) {
-        s[0] = r[2];
-        s[1] = r[3];
-    } else if (!parseNumbers(size->asString(), s, 2) || s[0] < 0 || s[1] < 0) {
-        error = std::string("bad '") + sizeKey + "'";
-        return false;
-    }
-    out.rect = Rect(r[0], r[1], r[2], r[3]);
-    out.offset = Vec2(o[0], o[1]);
-    out.originalSize = Size(s[0], s[1]);
-    const Value* rotated = find(dict, rotatedKey);
-    out.rotated = rotated != nullptr && rotated->asBool();
-    if (const Value* aliases = find(dict, "aliases"))
-        for (const Value& a : aliases->asValueVector()) out.aliases.push_back(a.asString());
-    return true;
-}
-
 // The texture named by the metadata (or the sheet's own name with .png), looked for beside the
 // sheet first, then through the search paths. Empty when not found.
-std::string textureFileFor(const ValueMap& root, const std::string& plistFullPath, std::string& textureName) {
-    textureName.clear();
-    if (const Value* meta = find(root, "metadata")) {
-        const ValueMap& m = meta->asValueMap();
-        for (const char* key : {"realTextureFileName", "textureFileName"}) {
-            if (const Value* v = find(m, key); v != nullptr && !v->asString().empty()) {
-                textureName = v->asString();
-                break;
-            }
-        }
-    }
+std::string textureFileFor(const std::string& metadataName, const std::string& plistFullPath,
+                           std::string& textureName) {
+    textureName = metadataName;
     if (textureName.empty()) {
         const auto slash = plistFullPath.find_last_of('/');
         const auto dot = plistFullPath.find_last_of('.');
@@ -152,35 +72,12 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     }
     const std::optional<Value> parsed = parsePlist(*text, fullPath);
     if (!parsed) return false;  // the reader logged the line
-    const ValueMap& root = parsed->asValueMap();
-    int format = 0;
-    if (const Value* meta = find(root, "metadata"))
-        if (const Value* f = find(meta->asValueMap(), "format")) format = f->asInt();
-    if (format < 1 || format > 3) {
-        ENGINE_ERROR("sprite sheet %s: metadata: unsupported format %d (1, 2 or 3 expected)",
-                     fullPath.c_str(), format);
-        return false;
-    }
-    const Value* framesValue = find(root, "frames");
-    if (framesValue == nullptr || framesValue->getType() != Value::Type::Map) {
-        ENGINE_ERROR("sprite sheet %s: no 'frames' dictionary", fullPath.c_str());
-        return false;
-    }
     // Read every record before touching the cache, so a bad sheet adds nothing.
-    std::vector<FrameRecord> records;
-    for (const auto& [name, dict] : framesValue->asValueMap()) {
-        FrameRecord record;
-        record.name = name;
-        std::string error;
-        if (dict.getType() != Value::Type::Map || !readFrame(dict.asValueMap(), format, record, error)) {
-            ENGINE_ERROR("sprite sheet %s: frame '%s': %s", fullPath.c_str(), name.c_str(),
-                         error.empty() ? "not a dictionary" : error.c_str());
-            return false;
-        }
-        records.push_back(std::move(record));
-    }
+    const std::optional<SpriteSheetData> sheet = readSpriteSheet(*parsed, fullPath);
+    if (!sheet) return false;  // the reader logged the line
+    const std::vector<SpriteSheetFrame>& records = sheet->frames;
     std::string textureName;
-    const std::string textureFile = textureFileFor(root, fullPath, textureName);
+    const std::string textureFile = textureFileFor(sheet->textureName, fullPath, textureName);
     if (textureFile.empty()) {
         ENGINE_ERROR("sprite sheet %s: texture '%s' not found", fullPath.c_str(), textureName.c_str());
         return false;
@@ -193,7 +90,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
         return false;
     }
     const Size texSize = texture->getContentSizeInPixels();
-    for (const FrameRecord& r : records) {
+    for (const SpriteSheetFrame& r : records) {
         const float w = r.rotated ? r.rect.size.height : r.rect.size.width;
         const float h = r.rotated ? r.rect.size.width : r.rect.size.height;
         if (r.rect.origin.x < 0 || r.rect.origin.y < 0 || r.rect.origin.x + w > texSize.width ||
@@ -214,7 +111,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
         slot = frame;
         added.emplace_back(name, frame);
     };
-    for (const FrameRecord& r : records) {
+    for (const SpriteSheetFrame& r : records) {
         SpriteFrame* frame = SpriteFrame::createOwned(texture, r.rect, r.rotated, r.offset, r.originalSize);
         put(r.name, frame);
         for (const std::string& alias : r.aliases) put(alias, frame);
