@@ -66,11 +66,22 @@ std::string dotted(std::string name) {
 }
 
 jclass loadThroughHostLoader(JNIEnv* env, const char* className) {
-    std::lock_guard<std::mutex> lock(loaderMutex);
-    if (!classLoader) return nullptr;
+    // A local reference of our own, so the lock is not held while Java runs (loading a class
+    // may run its initialiser, which may call back into native code).
+    LocalRef<jobject> loader;
+    jmethodID loadClass = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(loaderMutex);
+        if (!classLoader) return nullptr;
+        loader = LocalRef<jobject>(env, env->NewLocalRef(classLoader));
+        loadClass = loadClassMethod;
+    }
+    if (!loader) return nullptr;
     LocalRef<jstring> name(env, env->NewStringUTF(dotted(className).c_str()));
     if (!name) return nullptr;  // the caller clears the pending OutOfMemoryError
-    return static_cast<jclass>(env->CallObjectMethod(classLoader, loadClassMethod, name.get()));
+    auto found = static_cast<jclass>(env->CallObjectMethod(loader.get(), loadClass, name.get()));
+    if (env->ExceptionCheck()) return nullptr;  // ClassNotFoundException: the caller clears it
+    return found;
 }
 
 }  // namespace

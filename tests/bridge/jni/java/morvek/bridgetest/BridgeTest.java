@@ -10,7 +10,8 @@ import java.util.function.Supplier;
 /**
  * Drives the native bridge inside a real VM. Modes:
  *   default  the compiled-in host classes (com.morvek.game), with the test library;
- *   other    host classes named by system properties (org.example.host), with the test library;
+ *   other    host classes named by system properties (org.example.host), with the test library,
+ *            loaded through a class loader of their own (see morvek.launcher.Launcher);
  *   shipped  the shipped library alone: it loads with every symbol resolved and binds the
  *            natives of the compiled-in classes, and carries no test entry points.
  * Exits with 1 when a check fails. Run it with -Xcheck:jni: the VM's warnings (a pending
@@ -264,11 +265,17 @@ public final class BridgeTest {
 
     // Started with -Dmorvek.jni.package=org.example.host -Dmorvek.jni.activity=GameActivity
     // -Dmorvek.jni.twitterRewardHelper=TweetHelper: the natives are registered on those classes,
-    // while the compiled-in classes still find theirs under the exported names.
+    // while the compiled-in classes still find theirs under the exported names. Started through
+    // the launcher, so all of these classes live in a class loader of their own.
     static void otherHost() throws InterruptedException {
         System.loadLibrary("morvek_jni_test");
         GameLoop.setUp(FRAME_WIDTH, FRAME_HEIGHT);
         everyFunctionReachesItsMethod("GameActivity");
+        check(BridgeTest.class.getClassLoader() != ClassLoader.getSystemClassLoader(),
+              "started through the launcher, in a class loader of its own");
+        GameLoop.callFromNativeThread(5, 3);
+        List<Recorder.Call> calls = Recorder.take();
+        checkEquals(3, calls.size(), "calls from a native thread reach the host's classes");
         windowSize(org.example.host.GameActivity::windowSizeX, org.example.host.GameActivity::windowSizeY);
         windowSize(com.morvek.game.MorvekActivity::windowSizeX, com.morvek.game.MorvekActivity::windowSizeY);
         tweetCompleted(org.example.host.TweetHelper::tweetCompleted);
