@@ -1,0 +1,23 @@
+# Fails unless the library's dynamic symbol table defines exactly the expected names.
+# -DNM=<nm> -DLIBRARY=<.so> -DEXPECTED=<name;name;...>
+execute_process(COMMAND ${NM} -D --defined-only --format=posix ${LIBRARY}
+                OUTPUT_VARIABLE _out RESULT_VARIABLE _rc)
+if(NOT _rc EQUAL 0)
+  message(FATAL_ERROR "${NM} failed on ${LIBRARY}")
+endif()
+string(REPLACE "\n" ";" _lines "${_out}")
+set(_names)
+foreach(_line ${_lines})
+  if(_line MATCHES "^([^ ]+) [TtDdBbRrWwVvi] ")
+    string(REGEX REPLACE "@.*" "" _name "${CMAKE_MATCH_1}")
+    list(APPEND _names ${_name})
+  endif()
+endforeach()
+list(SORT _names)
+list(REMOVE_DUPLICATES _names)
+set(_expected ${EXPECTED})
+list(SORT _expected)
+if(NOT _names STREQUAL _expected)
+  message(FATAL_ERROR "exports of ${LIBRARY}\n  expected: ${_expected}\n  found:    ${_names}")
+endif()
+message(STATUS "exports of ${LIBRARY}: ${_names}")
