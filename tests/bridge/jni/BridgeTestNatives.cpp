@@ -129,6 +129,12 @@ JNIEXPORT void JNICALL Java_morvek_bridgetest_GameLoop_setUp(JNIEnv*, jclass, ji
     }
 }
 
+// Ends the running scene (at the end of the next frame, which this runs).
+JNIEXPORT void JNICALL Java_morvek_bridgetest_GameLoop_endScene(JNIEnv*, jclass) {
+    engine::Director::getInstance()->end();
+    engine::Director::getInstance()->mainLoop(FRAME_DT, false);
+}
+
 JNIEXPORT void JNICALL Java_morvek_bridgetest_GameLoop_step(JNIEnv*, jclass, jint frames) {
     for (jint k = 0; k < frames; ++k) engine::Director::getInstance()->mainLoop(FRAME_DT, false);
 }

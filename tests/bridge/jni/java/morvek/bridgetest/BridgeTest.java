@@ -261,6 +261,15 @@ public final class BridgeTest {
         windowSize(com.morvek.game.MorvekActivity::windowSizeX, com.morvek.game.MorvekActivity::windowSizeY);
         tweetCompleted(com.morvek.game.TwitterRewardHelper::tweetCompleted);
         hintNormCompleted(com.morvek.game.HintHelper::hintNormCompleted);
+        tweetWithoutRunningScene();
+    }
+
+    static void tweetWithoutRunningScene() throws InterruptedException {
+        int before = GameLoop.eventCount("XXXXX");
+        GameLoop.endScene();
+        runThread(() -> com.morvek.game.TwitterRewardHelper.tweetCompleted(true));
+        GameLoop.step(30);
+        checkEquals(before, GameLoop.eventCount("XXXXX"), "no XXXXX without a running scene");
     }
 
     // Started with -Dmorvek.jni.package=org.example.host -Dmorvek.jni.activity=GameActivity

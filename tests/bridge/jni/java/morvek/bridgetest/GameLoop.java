@@ -6,6 +6,7 @@ final class GameLoop {
 
     static native void setUp(int frameWidth, int frameHeight);
     static native void step(int frames);
+    static native void endScene();
     static native double elapsed();
     static native int eventCount(String name);
     static native boolean eventsOnGameThread(String name);
