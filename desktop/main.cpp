@@ -6,6 +6,7 @@
 #include "desktop/Options.h"
 #include "desktop/GameHooks.h"
 #include "desktop/Runner.h"
+#include "desktop/StageCheck.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -19,6 +20,10 @@ int main(int argc, char** argv) {
         std::fputs(desktop::usageText(), stdout);
         return 0;
     }
+    if (!options->checkStage.empty())
+        return desktop::runStageCheck(options->checkStage, options->assetDir.empty()
+                                                               ? desktop::Runner::defaultResourceRoots(argv[0])
+                                                               : desktop::splitResourceRoots(options->assetDir));
     desktop::Runner runner(*options, desktop::makeGameHooks(*options));
     return runner.run();
 }

@@ -15,6 +15,8 @@ PACKAGES=(
   fonts-dejavu-core fonts-mplus
   default-jdk-headless
   xvfb xauth
+  desktop-file-utils appstream dpkg-dev
+  tiled
 )
 
 missing_packages() {
