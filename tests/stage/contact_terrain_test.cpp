@@ -169,6 +169,7 @@ TEST_F(TerrainContactTest, TapJustAfterWalkingOffAnEdgeStillJumps) {
         frames(1);  // separation: Fall, jump lag down 0
         ASSERT_EQ(hero->getStatus(), GamePlayer::Fall);
         frames(c.framesAfter - 1);
+        std::printf("lagdown %f status %d\n", stage->getJumpLagDown(), int(hero->getStatus()));
         tap();
         EXPECT_EQ(hero->getStatus(), c.after);
         if (c.after == GamePlayer::Jump) {
