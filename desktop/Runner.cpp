@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <unistd.h>
@@ -26,6 +27,15 @@ constexpr float STEP = engine::FrameClock::FIXED_STEP;
 // A headless run without a script quit and without --max-seconds still ends.
 constexpr double DEFAULT_HEADLESS_SECONDS = 600.0;
 constexpr int TOUCH_ID = 0;
+// Where an installed program's assets are, from the folder that holds the program.
+constexpr const char* INSTALLED_ASSET_DIR = "../share/morvek";
+
+// The running program's own path (empty when the system does not say).
+std::string selfExecutablePath() {
+    std::error_code ec;
+    const auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : path.string();
+}
 
 }  // namespace
 
@@ -49,9 +59,20 @@ const char* exitReasonName(ExitReason reason) {
     return "error";
 }
 
+// An installed program (<prefix>/bin/morvek) reads <prefix>/share/morvek/, which holds the
+// generated assets and the stage maps together. A program still in the build directory it was
+// compiled for reads that build's generated assets, then the source tree's. Anywhere else there is
+// no default: the working folder is never searched.
 std::vector<std::string> Runner::defaultResourceRoots(const std::string& executablePath) {
-    (void)executablePath;
-    return {MORVEK_BUILD_ASSET_DIR, MORVEK_SOURCE_ASSET_DIR};
+    namespace fs = std::filesystem;
+    if (executablePath.empty()) return {};
+    std::error_code ec;
+    const fs::path exeDir = fs::path(executablePath).parent_path();
+    const fs::path installed = (exeDir / INSTALLED_ASSET_DIR).lexically_normal();
+    if (fs::is_directory(installed, ec)) return {installed.string()};
+    const fs::path buildDir = fs::path(MORVEK_BUILD_ASSET_DIR).parent_path();
+    if (fs::equivalent(exeDir, buildDir, ec)) return {MORVEK_BUILD_ASSET_DIR, MORVEK_SOURCE_ASSET_DIR};
+    return {};
 }
 
 struct Runner::Impl {
@@ -102,7 +123,17 @@ bool Runner::Impl::loadScript() {
 
 bool Runner::Impl::setUp() {
     auto& files = engine::FileUtils::instance();
-    files.setResourceRoots(options.assetDir.empty() ? defaultResourceRoots("") : splitResourceRoots(options.assetDir));
+    std::vector<std::string> roots;
+    if (!options.assetDir.empty()) {
+        roots = splitResourceRoots(options.assetDir);
+    } else {
+        const std::string exe = selfExecutablePath();
+        roots = defaultResourceRoots(exe);
+        if (roots.empty())
+            ENGINE_ERROR("assets: no share/morvek/ beside %s and not in its build tree; pass --assets DIR",
+                         exe.c_str());
+    }
+    files.setResourceRoots(roots);
     if (!options.saveDir.empty()) files.setWritablePath(options.saveDir);
     if (options.seed) engine::setRandomSeed(*options.seed);
 

@@ -39,7 +39,9 @@ public:
     // The whole run; returns the process exit status (0, or 1 after an error).
     int run();
 
-    // Where the assets are looked for: --assets, else the build tree and the source assets.
+    // Where the assets are looked for without --assets, from the program's own path: an installed
+    // program's <exe dir>/../share/morvek, else (still in its build tree) the generated and the
+    // source assets; empty anywhere else.
     static std::vector<std::string> defaultResourceRoots(const std::string& executablePath);
 
 private:
