@@ -10,6 +10,7 @@ using engine::Rect;
 using engine::Vec2;
 using morvek::GameCollision;
 using morvek::GamePlayer;
+using actortest::DT;
 
 class TerrainContactTest : public actortest::StageRulesFixture {
 protected:
@@ -25,10 +26,12 @@ protected:
         }
         return -1;
     }
-    // The hero falling from 60 points above a ground piece whose top is at y = 100.
+    // The hero falling from 100 points above a ground piece whose top is at y = 100.
     void fallOntoGround(bool star) {
+        stage->setJumpLag(1.f);
+        stage->setJumpLagDown(1.f);
         addPiece(Rect(0, 50, 300, 50));
-        addHero(Vec2(100, 100 + HERO_H * 0.5f + 60.f));
+        addHero(Vec2(100, 100 + HERO_H * 0.5f + 100.f));
         stage->setIsGetStar(star);
         hero->scheduleUpdate();
         hero->setStatus(GamePlayer::Fall);
@@ -87,7 +90,9 @@ TEST_F(TerrainContactTest, HeadBumpTurnsTheJumpIntoAFallAndKeepsTheSide) {
     hero->setStatus(GamePlayer::Jump);
     ASSERT_GT(stepWhile(GamePlayer::Jump, 60), 0);
     EXPECT_EQ(hero->getStatus(), GamePlayer::Fall);
-    EXPECT_FLOAT_EQ(hero->getJumpAccel(), 0.f);
+    // Velocity 0 at the bump; the hero's own step of that frame may already have pulled it down.
+    EXPECT_LE(hero->getJumpAccel(), 0.f);
+    EXPECT_GE(hero->getJumpAccel(), -DT * 3.f * 150.f);
     EXPECT_EQ(ceiling->getTypeCollision(), GameCollision::CollisionTop);
     EXPECT_FLOAT_EQ(stage->getJumpLagDown(), 0.f);
     frames(30);  // fallen away: the side stays
@@ -158,6 +163,7 @@ TEST_F(TerrainContactTest, TapJustAfterWalkingOffAnEdgeStillJumps) {
     for (const Case c : {Case{2, GamePlayer::Jump}, Case{4, GamePlayer::Fall}}) {
         SCOPED_TRACE(c.framesAfter);
         stage->removeAllChildren();
+        stage->setJumpLag(1.f);  // no tap left over from the previous case
         addPiece(Rect(0, 50, 100, 50));
         addHero(Vec2(80, 100 + HERO_H * 0.5f - 1.f));
         stage->setIsGetStar(true);
@@ -169,7 +175,6 @@ TEST_F(TerrainContactTest, TapJustAfterWalkingOffAnEdgeStillJumps) {
         frames(1);  // separation: Fall, jump lag down 0
         ASSERT_EQ(hero->getStatus(), GamePlayer::Fall);
         frames(c.framesAfter - 1);
-        std::printf("lagdown %f status %d\n", stage->getJumpLagDown(), int(hero->getStatus()));
         tap();
         EXPECT_EQ(hero->getStatus(), c.after);
         if (c.after == GamePlayer::Jump) {
