@@ -44,7 +44,12 @@ std::vector<std::string> splitResourceRoots(const std::string& list) {
     std::size_t start = 0;
     while (start <= list.size()) {
         const std::size_t colon = std::min(list.find(':', start), list.size());
-        if (colon > start) roots.push_back(list.substr(start, colon - start));
+        // Asset names may not climb out of a root, so a relative root ("../assets") is made absolute.
+        if (colon > start) {
+            std::error_code ec;
+            const std::filesystem::path root = std::filesystem::absolute(list.substr(start, colon - start), ec);
+            roots.push_back(root.lexically_normal().string());
+        }
         start = colon + 1;
     }
     return roots;

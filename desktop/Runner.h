@@ -26,7 +26,7 @@ struct GameHooks {
     std::function<void(nlohmann::json&)> fillReport;
 };
 
-// "--assets a:b:c": the roots in order; empty parts are skipped.
+// "--assets a:b:c": the roots in order, made absolute; empty parts are skipped.
 std::vector<std::string> splitResourceRoots(const std::string& list);
 
 enum class ExitReason { Quit, MaxSeconds, Error };

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,15 +19,16 @@ namespace {
 using flowtest::FlowTest;
 using morvek::GameScene;
 
-TEST(FlowResourceRoots, SplitAtColonsSkippingEmptyParts) {
+TEST(FlowResourceRoots, SplitAtColonsSkippingEmptyPartsAndMadeAbsolute) {
+    const std::string cwd = std::filesystem::current_path().string();
     struct Case {
-        const char* list;
+        std::string list;
         std::vector<std::string> roots;
     };
     const Case cases[] = {
-        {"assets", {"assets"}},
         {"/a/b:/c", {"/a/b", "/c"}},
-        {":x::y:", {"x", "y"}},
+        {":/x::/y/./z:", {"/x", "/y/z"}},
+        {"assets", {cwd + "/assets"}},
         {"", {}},
     };
     for (const Case& c : cases) EXPECT_EQ(desktop::splitResourceRoots(c.list), c.roots) << c.list;

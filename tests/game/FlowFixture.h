@@ -43,7 +43,8 @@ protected:
         engine::Director::resetInstance();
         director()->setView(new engine::View("test", frame_));
         auto& files = engine::FileUtils::instance();
-        files.setResourceRoots({MORVEK_BUILD_ASSET_DIR, MORVEK_SOURCE_DIR "/tests/game/fixtures"});
+        // The fixture maps first, so a stage of the real game never stands in for them.
+        files.setResourceRoots({MORVEK_SOURCE_DIR "/tests/game/fixtures", MORVEK_BUILD_ASSET_DIR});
         files.setWritablePath(dir_.string() + "/");
         ASSERT_TRUE(engine::KeyValueStore::instance().openAt((dir_ / "save.sqlite").string()));
         engine::AudioEngine::instance().setNullMode(true);

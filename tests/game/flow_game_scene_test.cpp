@@ -279,3 +279,36 @@ TEST_F(GameSceneTest, GoalBannerFadesAndRemovesItself) {
 }
 
 }  // namespace
+
+namespace {
+
+// Stage 1 of the fixture maps: no ground, so the hero falls out of the world soon after the start.
+constexpr int FIXTURE_STAGE = 1;
+
+TEST_F(GameSceneTest, WithAStageTouchesBecomeEventsAndAFallEndsTheRunOnce) {
+    morvek::PrivateUserDefault::setOpeningFlg(false);  // a retry: the hero runs at once
+    GameScene* scene = runGame(FIXTURE_STAGE);
+    ASSERT_NE(scene->getGameLayer()->getStageLayer(), nullptr) << "fixture maps not found";
+    std::vector<engine::Vec2> began;
+    director()->getEventDispatcher()->addCustomEventListener(
+        "touchBegan", [&](engine::EventCustom* e) { began.push_back(*static_cast<engine::Vec2*>(e->getUserData())); });
+    step(40);  // the stage loads 0.5 s into the tap-to-start screen
+    tap(centre());
+    EXPECT_TRUE(began.empty()) << "the starting tap is not relayed";
+    director()->injectTouchBegan(0, engine::Vec2(12, 34));
+    director()->injectTouchEnded(0, engine::Vec2(12, 34));
+    EXPECT_EQ(began, (std::vector<engine::Vec2>{engine::Vec2(12, 34)}));
+
+    scene->retain();
+    for (int frame = 0; frame < 600 && !scene->getIsGameOver(); ++frame) step();
+    EXPECT_TRUE(scene->getIsGameOver()) << "the hero never fell out of the world";
+    step(200);
+    EXPECT_EQ(countHostCalls(hostCallNames(), "rankingReportScore"), 1);
+    EXPECT_GT(scene->getScore(), 0) << "the hero ran into the course before it fell";
+    EXPECT_LT(scene->getScore(), GameScene::MAX_SCORE);
+    EXPECT_EQ(GameScene::getBestPoint(morvek::Normal, FIXTURE_STAGE, 1), scene->getScore());
+    EXPECT_NE(director()->getRunningScene(), scene);
+    scene->release();
+}
+
+}  // namespace
