@@ -51,7 +51,8 @@ void AppDelegate::configureEngine() {
     auto& audio = engine::AudioEngine::instance();
     for (const char* music : MUSIC_FILES) audio.preloadBackgroundMusic(music);
     for (const char* effect : EFFECT_FILES) audio.preloadEffect(effect);
-    for (const char* sheet : SPRITE_SHEETS) engine::SpriteFrameCache::instance().addSpriteFramesWithFile(sheet);
+    for (const char* sheet : SPRITE_SHEETS)
+        engine::SpriteFrameCache::instance().addSpriteFramesWithFile(sheet);
 }
 
 bool AppDelegate::applicationDidFinishLaunching() {

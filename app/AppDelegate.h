@@ -27,11 +27,12 @@ public:
     static constexpr float ART_HEIGHT_LANDSCAPE = 640.f;
 
     // Preloaded in this order.
-    static constexpr std::array<const char*, 4> MUSIC_FILES = {"BGM_Start.mp3", "BGM_InGame.mp3", "BGM_Result.mp3",
-                                                               "BGM_Title.mp3"};
+    static constexpr std::array<const char*, 4> MUSIC_FILES = {"BGM_Start.mp3", "BGM_InGame.mp3",
+                                                               "BGM_Result.mp3", "BGM_Title.mp3"};
     static constexpr std::array<const char*, 12> EFFECT_FILES = {
-        "SE_Button.mp3", "SE_Boss.mp3",     "SE_Claer.mp3", "SE_Fireworks.mp3", "SE_Foot_L.mp3", "SE_Foot_R.mp3",
-        "SE_GameOver.mp3", "SE_Heart.mp3", "SE_Hit.mp3",   "SE_Jump.mp3",      "SE_SPJump.mp3", "SE_Star.mp3"};
+        "SE_Button.mp3", "SE_Boss.mp3",   "SE_Claer.mp3",    "SE_Fireworks.mp3",
+        "SE_Foot_L.mp3", "SE_Foot_R.mp3", "SE_GameOver.mp3", "SE_Heart.mp3",
+        "SE_Hit.mp3",    "SE_Jump.mp3",   "SE_SPJump.mp3",   "SE_Star.mp3"};
     static constexpr std::array<const char*, 8> SPRITE_SHEETS = {
         "title_gameimage.plist",       "main_gameimage_back_1.plist", "main_gameimage_back_2.plist",
         "main_gameimage_back_3.plist", "main_gameimage.plist",        "main_gameimage_select.plist",

@@ -9,11 +9,8 @@ enum FontIndex { FONT_BASIC = 0, FONT_TIME = 1, FONT_DISTANCE = 2, FONT_SELECT =
 
 // Positions 0 and 4 are TrueType fonts, 1 to 3 bitmap fonts; the names go through the search paths.
 inline constexpr std::array<const char*, 5> FONT_LIST = {
-    "fonts/Morvek_Basic.ttf",
-    "fonts/time_font_white.fnt",
-    "fonts/main_font_distance.fnt",
-    "fonts/main_font_select.fnt",
-    "fonts/PixelMplus10-Regular.ttf",
+    "fonts/Morvek_Basic.ttf",     "fonts/time_font_white.fnt",      "fonts/main_font_distance.fnt",
+    "fonts/main_font_select.fnt", "fonts/PixelMplus10-Regular.ttf",
 };
 
 }  // namespace morvek

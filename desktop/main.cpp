@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "desktop/Options.h"
 #include "desktop/GameHooks.h"
+#include "desktop/Options.h"
 #include "desktop/Runner.h"
 #include "desktop/StageCheck.h"
 
@@ -21,9 +21,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!options->checkStage.empty())
-        return desktop::runStageCheck(options->checkStage, options->assetDir.empty()
-                                                               ? desktop::Runner::defaultResourceRoots(argv[0])
-                                                               : desktop::splitResourceRoots(options->assetDir));
+        return desktop::runStageCheck(
+            options->checkStage, options->assetDir.empty() ? desktop::Runner::defaultResourceRoots(argv[0])
+                                                           : desktop::splitResourceRoots(options->assetDir));
     desktop::Runner runner(*options, desktop::makeGameHooks(*options));
     return runner.run();
 }

@@ -31,13 +31,25 @@ bool GameLayer::initWithStageNumber(int stageNumber) {
     return true;
 }
 
-StageLayer* GameLayer::getStageLayer() const { return getChildByTag<StageLayer*>(TAG_STAGE); }
-InputLayer* GameLayer::getInputLayer() const { return getChildByTag<InputLayer*>(TAG_INPUT); }
-GameScene* GameLayer::getGameScene() const { return dynamic_cast<GameScene*>(getParent()); }
+StageLayer* GameLayer::getStageLayer() const {
+    return getChildByTag<StageLayer*>(TAG_STAGE);
+}
+InputLayer* GameLayer::getInputLayer() const {
+    return getChildByTag<InputLayer*>(TAG_INPUT);
+}
+GameScene* GameLayer::getGameScene() const {
+    return dynamic_cast<GameScene*>(getParent());
+}
 
-void GameLayer::touchBegan(const engine::Vec2& point) { dispatchForTouch(EVENT_TOUCH_BEGAN, point); }
-void GameLayer::touchMoved(const engine::Vec2& point) { dispatchForTouch(EVENT_TOUCH_MOVED, point); }
-void GameLayer::touchEnded(const engine::Vec2& point) { dispatchForTouch(EVENT_TOUCH_ENDED, point); }
+void GameLayer::touchBegan(const engine::Vec2& point) {
+    dispatchForTouch(EVENT_TOUCH_BEGAN, point);
+}
+void GameLayer::touchMoved(const engine::Vec2& point) {
+    dispatchForTouch(EVENT_TOUCH_MOVED, point);
+}
+void GameLayer::touchEnded(const engine::Vec2& point) {
+    dispatchForTouch(EVENT_TOUCH_ENDED, point);
+}
 
 void GameLayer::dispatchForTouch(const std::string& eventName, const engine::Vec2& point) {
     if (!getStageLayer()) return;
@@ -49,12 +61,14 @@ void GameLayer::dispatchForTouch(const std::string& eventName, const engine::Vec
 
 void GameLayer::onEnter() {
     engine::Layer::onEnter();
-    auto* listener = engine::EventListenerCustom::create(GameScene::EVENT_GAME_END, [this](engine::EventCustom* e) {
-        const auto* cleared = static_cast<const engine::Value*>(e->getUserData());
-        if (!cleared) return;
-        if (GameScene* scene = getGameScene()) scene->gameEnd(cleared->asBool());
-    });
-    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    auto* listener =
+        engine::EventListenerCustom::create(GameScene::EVENT_GAME_END, [this](engine::EventCustom* e) {
+            const auto* cleared = static_cast<const engine::Value*>(e->getUserData());
+            if (!cleared) return;
+            if (GameScene* scene = getGameScene()) scene->gameEnd(cleared->asBool());
+        });
+    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener,
+                                                                                                  this);
 }
 
 void GameLayer::onExit() {

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "app/FontList.h"
-#include "engine/core/Value.h"
 #include "bridge/NativeInterface.h"
 #include "engine/action/ActionInstant.h"
+#include "engine/core/Value.h"
 #include "engine/event/Event.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -27,7 +27,9 @@ int64_t lastScore = 0;
 
 }  // namespace
 
-int64_t GameScene::getLastScore() { return lastScore; }
+int64_t GameScene::getLastScore() {
+    return lastScore;
+}
 
 std::string GameScene::formatPercentage(int64_t score) {
     char text[32];
@@ -58,14 +60,16 @@ bool GameScene::initWithGameMode(GameMode mode, int stageNumber) {
         hud = meter->getBoundingBox();
     }
     // Created with the widest text so the label is laid out for it, then set to 0 %.
-    if (auto* label = engine::Label::createWithBMFont(FONT_LIST[FONT_DISTANCE], formatPercentage(MAX_SCORE))) {
+    if (auto* label =
+            engine::Label::createWithBMFont(FONT_LIST[FONT_DISTANCE], formatPercentage(MAX_SCORE))) {
         label->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
         label->setAlignment(engine::TextHAlignment::Center, engine::TextVAlignment::Center);
         label->setPosition(hud.getMidX(), hud.getMinY() + hud.size.height / 3.f);
         addChild(label, TAG_LABEL, TAG_LABEL);
         label->setString(formatPercentage(0));
     }
-    if (auto* button = MenuItemSpriteFrame::create(PAUSE_FRAME, PAUSE_FRAME, this, &GameScene::pauseTouched)) {
+    if (auto* button =
+            MenuItemSpriteFrame::create(PAUSE_FRAME, PAUSE_FRAME, this, &GameScene::pauseTouched)) {
         button->setSelectedColor(engine::Color3B::GRAY);
         auto* menu = engine::Menu::create(button);
         menu->setPosition(PAUSE_BUTTON_X, hud.getMidY());
@@ -80,10 +84,18 @@ bool GameScene::initWithGameMode(GameMode mode, int stageNumber) {
     return true;
 }
 
-GameLayer* GameScene::getGameLayer() const { return getChildByTag<GameLayer*>(TAG_GAME_LAYER); }
-MeterSprite* GameScene::getScoreMeter() const { return getChildByTag<MeterSprite*>(TAG_METER); }
-engine::Label* GameScene::getScoreLabel() const { return getChildByTag<engine::Label*>(TAG_LABEL); }
-engine::Menu* GameScene::getPauseMenu() const { return getChildByTag<engine::Menu*>(TAG_PAUSE_MENU); }
+GameLayer* GameScene::getGameLayer() const {
+    return getChildByTag<GameLayer*>(TAG_GAME_LAYER);
+}
+MeterSprite* GameScene::getScoreMeter() const {
+    return getChildByTag<MeterSprite*>(TAG_METER);
+}
+engine::Label* GameScene::getScoreLabel() const {
+    return getChildByTag<engine::Label*>(TAG_LABEL);
+}
+engine::Menu* GameScene::getPauseMenu() const {
+    return getChildByTag<engine::Menu*>(TAG_PAUSE_MENU);
+}
 
 InputLayer* GameScene::getInputLayer() const {
     GameLayer* layer = getGameLayer();
@@ -106,7 +118,8 @@ void GameScene::onEnter() {
     dispatcher->addEventListenerWithSceneGraphPriority(
         engine::EventListenerCustom::create(EVENT_GAME_END,
                                             [this](engine::EventCustom* e) {
-                                                if (auto* value = static_cast<const engine::Value*>(e->getUserData()))
+                                                if (auto* value =
+                                                        static_cast<const engine::Value*>(e->getUserData()))
                                                     gameEnd(value->asBool());
                                             }),
         this);

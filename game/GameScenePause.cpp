@@ -10,7 +10,9 @@
 namespace morvek {
 namespace {
 
-void playButtonSound() { SoundManager::getInstance()->playSound(GameScene::BUTTON_SOUND, false, 1.f, 0.f, 1.f); }
+void playButtonSound() {
+    SoundManager::getInstance()->playSound(GameScene::BUTTON_SOUND, false, 1.f, 0.f, 1.f);
+}
 
 }  // namespace
 
@@ -25,7 +27,9 @@ void GameScene::pauseGame(bool loading) {
     SoundManager::getInstance()->pauseBackgroundMusic();
 }
 
-void GameScene::pauseTouched(engine::Ref* sender) { pauseGame(false); }
+void GameScene::pauseTouched(engine::Ref* sender) {
+    pauseGame(false);
+}
 
 void GameScene::restartTouched() {
     playButtonSound();

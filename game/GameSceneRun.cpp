@@ -47,9 +47,11 @@ void GameScene::gameTapStart() {
             engine::FadeIn::create(BLINK_FADE), engine::DelayTime::create(BLINK_SHOWN),
             engine::FadeOut::create(BLINK_FADE), engine::DelayTime::create(BLINK_HIDDEN))));
     }
-    runAction(engine::Sequence::create(engine::DelayTime::create(STAGE_LOAD_DELAY), engine::CallFunc::create([this] {
+    runAction(engine::Sequence::create(engine::DelayTime::create(STAGE_LOAD_DELAY),
+                                       engine::CallFunc::create([this] {
                                            if (GameLayer* layer = getGameLayer())
-                                               if (StageLayer* stage = layer->getStageLayer()) stage->initStageLoad();
+                                               if (StageLayer* stage = layer->getStageLayer())
+                                                   stage->initStageLoad();
                                        })));
 }
 
@@ -60,12 +62,12 @@ void GameScene::gameStart() {
     // The second caller of the step: the world advances twice per frame during a run.
     schedule([this](float dt) { update(dt); }, STEP_TIMER_INTERVAL, STEP_TIMER_KEY);
     isGameStart_ = true;
-    runAction(engine::Sequence::create(engine::DelayTime::create(RUN_START_DELAY), engine::CallFunc::create([this] {
-                                           if (GameLayer* layer = getGameLayer()) layer->gameStart();
-                                           if (!isGameOver_) enablePauseMenu(true);
-                                           engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(
-                                               EVENT_GAME_START);
-                                       })));
+    runAction(engine::Sequence::create(
+        engine::DelayTime::create(RUN_START_DELAY), engine::CallFunc::create([this] {
+            if (GameLayer* layer = getGameLayer()) layer->gameStart();
+            if (!isGameOver_) enablePauseMenu(true);
+            engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(EVENT_GAME_START);
+        })));
 }
 
 void GameScene::gameEnd(bool cleared) {
@@ -98,16 +100,22 @@ void GameScene::gameClear(bool cleared) {
 
 int64_t GameScene::getBestPoint(GameMode mode, int stage, int rank) {
     switch (mode) {
-        case Normal: return PrivateUserDefault::getNormalStageBestScore(stage, rank);
-        case Premium: return PrivateUserDefault::getPremiumStageBestScore(stage, rank);
+        case Normal:
+            return PrivateUserDefault::getNormalStageBestScore(stage, rank);
+        case Premium:
+            return PrivateUserDefault::getPremiumStageBestScore(stage, rank);
     }
     return 0;
 }
 
 void GameScene::setBestPoint(GameMode mode, int stage, int rank, int64_t value) {
     switch (mode) {
-        case Normal: PrivateUserDefault::setNormalStageBestScore(stage, rank, value); break;
-        case Premium: PrivateUserDefault::setPremiumStageBestScore(stage, rank, value); break;
+        case Normal:
+            PrivateUserDefault::setNormalStageBestScore(stage, rank, value);
+            break;
+        case Premium:
+            PrivateUserDefault::setPremiumStageBestScore(stage, rank, value);
+            break;
     }
 }
 
@@ -148,11 +156,13 @@ void GameScene::takeScreenCapture() {
 void GameScene::createGoalLogo() {
     auto* logo = engine::Sprite::createWithSpriteFrameName(GOAL_LOGO_FRAME);
     if (!logo) return;
-    logo->setPosition(VisibleRect::center().x, engine::Director::getInstance()->getVisibleSize().height * GOAL_LOGO_HEIGHT);
+    logo->setPosition(VisibleRect::center().x,
+                      engine::Director::getInstance()->getVisibleSize().height * GOAL_LOGO_HEIGHT);
     logo->setOpacity(0);
     addChild(logo, TAG_GOAL_LOGO, TAG_GOAL_LOGO);
-    logo->runAction(engine::Sequence::create(engine::FadeIn::create(GOAL_LOGO_FADE), engine::DelayTime::create(GOAL_LOGO_SHOWN),
-                                             engine::FadeOut::create(GOAL_LOGO_FADE), engine::RemoveSelf::create()));
+    logo->runAction(engine::Sequence::create(
+        engine::FadeIn::create(GOAL_LOGO_FADE), engine::DelayTime::create(GOAL_LOGO_SHOWN),
+        engine::FadeOut::create(GOAL_LOGO_FADE), engine::RemoveSelf::create()));
 }
 
 }  // namespace morvek

@@ -32,10 +32,8 @@ TEST_F(LaunchTest, DesignSizeFollowsTheFrameShapeAndTheContentScaleIsAlwaysTwo) 
         engine::Size window;  // fixed width: the visible height follows the frame
     };
     const Case cases[] = {
-        {{640, 960}, {320, 480}, {320, 480}},
-        {{540, 960}, {320, 480}, {320, 568.888916f}},
-        {{1536, 2048}, {320, 480}, {320, 426.666656f}},
-        {{960, 640}, {480, 320}, {480, 320}},
+        {{640, 960}, {320, 480}, {320, 480}},           {{540, 960}, {320, 480}, {320, 568.888916f}},
+        {{1536, 2048}, {320, 480}, {320, 426.666656f}}, {{960, 640}, {480, 320}, {480, 320}},
         {{500, 500}, {480, 320}, {480, 480}},  // square counts as sideways
         {{2340, 1080}, {480, 320}, {480, 221.538467f}},
     };
@@ -53,7 +51,8 @@ TEST_F(LaunchTest, DesignSizeFollowsTheFrameShapeAndTheContentScaleIsAlwaysTwo) 
         EXPECT_EQ(director()->getView()->getResolutionPolicy(), engine::ResolutionPolicy::FixedWidth);
         ASSERT_EQ(host_.calls().size(), 1u);
         EXPECT_EQ(host_.calls()[0].name, "setWindowSize");
-        EXPECT_EQ(host_.calls()[0].args, (std::vector<morvek::HostArg>{double(win.width), double(win.height)}));
+        EXPECT_EQ(host_.calls()[0].args,
+                  (std::vector<morvek::HostArg>{double(win.width), double(win.height)}));
     }
 }
 
@@ -108,7 +107,8 @@ TEST_F(LifeCycleTest, BackgroundDuringARunPausesItAndForegroundKeepsItPaused) {
     app.applicationDidEnterBackground();
     app.applicationWillEnterForeground();
     int pauseScreens = 0;
-    for (engine::Node* child : scene->getChildren()) pauseScreens += child->getTag() == GameScene::TAG_PAUSE_LAYER;
+    for (engine::Node* child : scene->getChildren())
+        pauseScreens += child->getTag() == GameScene::TAG_PAUSE_LAYER;
     EXPECT_EQ(pauseScreens, 1);
 }
 

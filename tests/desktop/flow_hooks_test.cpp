@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -92,7 +91,8 @@ TEST_F(HooksTest, ReportHoldsTheLastScoreAndTheNormalBestScores) {
     nlohmann::json report;
     hooks.fillReport(report);
     EXPECT_EQ(report["score"], 4321);
-    EXPECT_EQ(report["best_scores"], nlohmann::json::parse(R"({"1": [9000, 0, 10], "2": [0, 0, 0], "3": [0, 777, 0]})"));
+    EXPECT_EQ(report["best_scores"],
+              nlohmann::json::parse(R"({"1": [9000, 0, 10], "2": [0, 0, 0], "3": [0, 777, 0]})"));
 }
 
 }  // namespace

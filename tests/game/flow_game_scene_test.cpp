@@ -27,7 +27,9 @@ using flowtest::FlowTest;
 namespace fs = std::filesystem;
 using morvek::GameScene;
 
-void sendScore(int value) { engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent("score_update", &value); }
+void sendScore(int value) {
+    engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent("score_update", &value);
+}
 
 void sendGameEnd(bool cleared) {
     engine::Value value(cleared);
@@ -35,7 +37,8 @@ void sendGameEnd(bool cleared) {
 }
 
 int countHostCalls(const std::vector<std::string>& calls, const std::string& prefix) {
-    return int(std::count_if(calls.begin(), calls.end(), [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }));
+    return int(std::count_if(calls.begin(), calls.end(),
+                             [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }));
 }
 
 using GameSceneTest = FlowTest;
@@ -52,14 +55,11 @@ TEST_F(GameSceneTest, ScoreOnlyRisesAndShowsTheWholePercentage) {
         float gauge;
     };
     const Case cases[] = {
-        {-250, 0, "  0%", 0.f},       // behind the start
-        {199, 199, "  1%", 1.f},      // whole percent, truncated
-        {4250, 4250, " 42%", 42.f},
-        {4100, 4250, " 42%", 42.f},   // the hero moved back: nothing changes
-        {4250, 4250, " 42%", 42.f},
-        {9999, 9999, " 99%", 99.f},
-        {10000, 10000, "100%", 100.f},
-        {0, 10000, "100%", 100.f},
+        {-250, 0, "  0%", 0.f},                                     // behind the start
+        {199, 199, "  1%", 1.f},                                    // whole percent, truncated
+        {4250, 4250, " 42%", 42.f},    {4100, 4250, " 42%", 42.f},  // the hero moved back: nothing changes
+        {4250, 4250, " 42%", 42.f},    {9999, 9999, " 99%", 99.f},
+        {10000, 10000, "100%", 100.f}, {0, 10000, "100%", 100.f},
     };
     for (const Case& c : cases) {
         sendScore(c.sent);
@@ -98,7 +98,8 @@ TEST_F(GameSceneTest, HudLayoutAndTapToStartScreen) {
 TEST_F(GameSceneTest, PauseButtonWorksFromATenthOfASecondIntoTheRunUntilItsEnd) {
     GameScene* scene = runGame();
     int starts = 0;
-    director()->getEventDispatcher()->addCustomEventListener("gameStart", [&](engine::EventCustom*) { ++starts; });
+    director()->getEventDispatcher()->addCustomEventListener("gameStart",
+                                                             [&](engine::EventCustom*) { ++starts; });
     director()->injectTouchBegan(0, centre());
     director()->injectTouchEnded(0, centre());  // the run starts here
     step(5);
@@ -166,10 +167,8 @@ TEST_F(GameSceneTest, TopThreeInsertion) {
     };
     const Case cases[] = {
         {800, 3, {900, 800, 800}},  // equal goes below the stored one
-        {850, 2, {900, 850, 800}},
-        {901, 1, {901, 900, 800}},
-        {400, 0, {900, 800, 500}},
-        {500, 0, {900, 800, 500}},
+        {850, 2, {900, 850, 800}}, {901, 1, {901, 900, 800}},
+        {400, 0, {900, 800, 500}}, {500, 0, {900, 800, 500}},
     };
     for (const Case& c : cases) {
         const int64_t stored[3] = {900, 800, 500};
@@ -177,7 +176,8 @@ TEST_F(GameSceneTest, TopThreeInsertion) {
         GameScene::setBestPoint(morvek::Premium, 2, 1, 7);
         EXPECT_EQ(GameScene::insertBestScore(morvek::Normal, 2, c.score), c.rank) << c.score;
         for (int r = 0; r < 3; ++r)
-            EXPECT_EQ(GameScene::getBestPoint(morvek::Normal, 2, r + 1), c.after[r]) << c.score << " rank " << r + 1;
+            EXPECT_EQ(GameScene::getBestPoint(morvek::Normal, 2, r + 1), c.after[r])
+                << c.score << " rank " << r + 1;
         EXPECT_EQ(GameScene::getBestPoint(morvek::Premium, 2, 1), 7) << "the other table is left alone";
         EXPECT_EQ(GameScene::getBestPoint(morvek::Normal, 3, 1), 0) << "and so are other stages";
     }
@@ -188,11 +188,13 @@ TEST_F(GameSceneTest, StoredScoresKeepTheirLow32Bits) {
         int64_t written;
         int64_t read;
     };
-    const Case cases[] = {{10000, 10000}, {(int64_t(1) << 32) + 5, 5}, {0x80000000LL, -2147483648LL}, {-1, -1}};
+    const Case cases[] = {
+        {10000, 10000}, {(int64_t(1) << 32) + 5, 5}, {0x80000000LL, -2147483648LL}, {-1, -1}};
     for (morvek::GameMode mode : {morvek::Normal, morvek::Premium}) {
         for (const Case& c : cases) {
             GameScene::setBestPoint(mode, 1, 2, c.written);
-            EXPECT_EQ(GameScene::getBestPoint(mode, 1, 2), c.read) << "mode " << mode << " wrote " << c.written;
+            EXPECT_EQ(GameScene::getBestPoint(mode, 1, 2), c.read)
+                << "mode " << mode << " wrote " << c.written;
         }
     }
     EXPECT_EQ(morvek::PrivateUserDefault::getPremiumStageBestScore(1, 2), -1);
@@ -229,8 +231,9 @@ TEST_F(GameSceneTest, MoreAppsAndPlayChoicesReportToTheHost) {
     host_.clearCalls();
     scene->moreAppsTouched();
     scene->playTouched();
-    EXPECT_EQ(hostCallNames(), (std::vector<std::string>{"launchWebView(\"morvek_appinfo\")",
-                                                         "reportFlurryWithEvent(\"P_MORVEK_APPS\")", "onSceneEnter(0)"}));
+    EXPECT_EQ(hostCallNames(),
+              (std::vector<std::string>{"launchWebView(\"morvek_appinfo\")",
+                                        "reportFlurryWithEvent(\"P_MORVEK_APPS\")", "onSceneEnter(0)"}));
 }
 
 // Counts the calls of the per-frame step: the engine's own call every frame, plus the run's
@@ -238,7 +241,9 @@ TEST_F(GameSceneTest, MoreAppsAndPlayChoicesReportToTheHost) {
 class CountingScene : public GameScene {
 public:
     static CountingScene* create() {
-        return engine::makeRef<CountingScene>([](CountingScene* s) { return s->initWithGameMode(morvek::Normal, flowtest::STAGE_WITHOUT_MAPS); });
+        return engine::makeRef<CountingScene>([](CountingScene* s) {
+            return s->initWithGameMode(morvek::Normal, flowtest::STAGE_WITHOUT_MAPS);
+        });
     }
     void update(float dt) override {
         ++calls;
@@ -290,8 +295,9 @@ TEST_F(GameSceneTest, WithAStageTouchesBecomeEventsAndAFallEndsTheRunOnce) {
     GameScene* scene = runGame(FIXTURE_STAGE);
     ASSERT_NE(scene->getGameLayer()->getStageLayer(), nullptr) << "fixture maps not found";
     std::vector<engine::Vec2> began;
-    director()->getEventDispatcher()->addCustomEventListener(
-        "touchBegan", [&](engine::EventCustom* e) { began.push_back(*static_cast<engine::Vec2*>(e->getUserData())); });
+    director()->getEventDispatcher()->addCustomEventListener("touchBegan", [&](engine::EventCustom* e) {
+        began.push_back(*static_cast<engine::Vec2*>(e->getUserData()));
+    });
     step(40);  // the stage loads 0.5 s into the tap-to-start screen
     tap(centre());
     EXPECT_TRUE(began.empty()) << "the starting tap is not relayed";

@@ -76,11 +76,10 @@ TEST_F(InputLayerTest, StatusChangesOnlyWhenTheFingerCrossesTheMiddle) {
     move(161, 200);
     move(300, 200);
     up(300, 200);
-    EXPECT_EQ(delegate.log, (Log{"began(160,200)", "set 2", "change 2",
-                                 "moved(100,200)", "set 2", "moved by(0,0)",
-                                 "moved(161,200)", "set 4", "change 4", "moved by(61,0)",
-                                 "moved(300,200)", "set 4", "moved by(139,0)",
-                                 "ended(300,200)", "set 1", "change 1"}));
+    EXPECT_EQ(delegate.log,
+              (Log{"began(160,200)", "set 2", "change 2", "moved(100,200)", "set 2", "moved by(0,0)",
+                   "moved(161,200)", "set 4", "change 4", "moved by(61,0)", "moved(300,200)", "set 4",
+                   "moved by(139,0)", "ended(300,200)", "set 1", "change 1"}));
     EXPECT_EQ(scene_->getInputLayer()->getTouchStatusValue(), InputLayer::None);
 }
 
@@ -92,7 +91,8 @@ TEST_F(InputLayerTest, ASecondTouchIsMeasuredFromTheLastMoveOfTheFirst) {
     delegate.log.clear();
     down(200, 100);
     move(210, 90);
-    EXPECT_EQ(delegate.log, (Log{"began(200,100)", "set 4", "change 4", "moved(210,90)", "set 4", "moved by(170,40)"}));
+    EXPECT_EQ(delegate.log,
+              (Log{"began(200,100)", "set 4", "change 4", "moved(210,90)", "set 4", "moved by(170,40)"}));
 }
 
 TEST_F(InputLayerTest, WithoutADelegateTheStatusIsStillKept) {
@@ -141,7 +141,8 @@ TEST_F(InputLayerTest, GameLayerSendsNoTouchEventsWithoutAStage) {
     ASSERT_EQ(scene->getGameLayer()->getStageLayer(), nullptr);
     int events = 0;
     for (const char* name : {"touchBegan", "touchMoved", "touchEnded"})
-        director()->getEventDispatcher()->addCustomEventListener(name, [&](engine::EventCustom*) { ++events; });
+        director()->getEventDispatcher()->addCustomEventListener(name,
+                                                                 [&](engine::EventCustom*) { ++events; });
     down(10, 10);
     move(20, 10);
     up(20, 10);
