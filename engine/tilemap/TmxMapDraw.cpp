@@ -53,8 +53,12 @@ void TmxMap::draw(Renderer& renderer, const AffineTransform& nodeToWorld, uint8_
                     if (id == 0 || id < ts.firstGid || id >= lastGid) continue;
                     const uint32_t local = id - ts.firstGid;
                     if (ts.tileCount > 0 && local >= uint32_t(ts.tileCount)) continue;
-                    const float sx = float(ts.margin + int(local % uint32_t(columns)) * (ts.tileWidth + ts.spacing));
-                    const float sy = float(ts.margin + int(local / uint32_t(columns)) * (ts.tileHeight + ts.spacing));
+                    // In float: a tileset without a tile count lets a gid reach far past the
+                    // picture, and the pixel offset of such a tile does not fit an int.
+                    const float sx = float(ts.margin) + float(local % uint32_t(columns)) *
+                                                            (float(ts.tileWidth) + float(ts.spacing));
+                    const float sy = float(ts.margin) + float(local / uint32_t(columns)) *
+                                                            (float(ts.tileHeight) + float(ts.spacing));
                     Vec2 uv[4];
                     cornerUvs(gid, sx / imageW, sy / imageH, (sx + ts.tileWidth) / imageW,
                               (sy + ts.tileHeight) / imageH, uv);
