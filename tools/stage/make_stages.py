@@ -203,6 +203,9 @@ def course_kinds(stage, index, rng):
     kinds = [rng.choice(base) for _ in range(count)]
     if index == 5:
         kinds[len(kinds) // 2] = "pad"
+    if index == 1:
+        # A run without taps must end in the first pit, not wait at a wall for ever.
+        kinds[0] = "pit"
     return kinds
 
 
