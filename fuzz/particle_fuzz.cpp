@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!root) return 0;
     const std::optional<engine::ParticleConfig> config = engine::parseParticleConfig(*root, "fuzz.plist");
     if (!config) return 0;
-    if (!config->textureImageData.empty()) (void)engine::decodeEmbeddedImage(config->textureImageData, bytes, error);
+    if (!config->textureImageData.empty())
+        (void)engine::decodeEmbeddedImage(config->textureImageData, bytes, error);
     if (engine::ParticleSystem* emitter = engine::ParticleSystem::createWithConfig(*config, nullptr)) {
         NullRenderer renderer;
         for (int i = 0; i < STEPS; ++i) {

@@ -35,8 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto [mapText, tilesetText] = fuzz::splitAtNul(text);
     const bool hasTileset = mapText.size() != text.size();
     const std::string tileset(tilesetText);
-    const engine::TmxReader::FileLoader loader =
-        [&](const std::string&) -> std::optional<std::string> {
+    const engine::TmxReader::FileLoader loader = [&](const std::string&) -> std::optional<std::string> {
         if (!hasTileset) return std::nullopt;
         return tileset;
     };

@@ -91,7 +91,8 @@ std::optional<SpriteSheetData> readSpriteSheet(const Value& root, const std::str
         SpriteSheetFrame record;
         record.name = name;
         std::string error;
-        if (dict.getType() != Value::Type::Map || !readFrame(dict.asValueMap(), sheet.format, record, error)) {
+        if (dict.getType() != Value::Type::Map ||
+            !readFrame(dict.asValueMap(), sheet.format, record, error)) {
             ENGINE_ERROR("sprite sheet %s: frame '%s': %s", fileForLog.c_str(), name.c_str(),
                          error.empty() ? "not a dictionary" : error.c_str());
             return std::nullopt;

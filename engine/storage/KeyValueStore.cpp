@@ -109,8 +109,11 @@ int KeyValueStore::tryOpen(const std::string& path, std::string& fault) {
         sqlite3_free(message);
         message = nullptr;
         std::string verdict;
+        // The full check, not quick_check: a key index that has lost rows passes the quick
+        // check, and then every read and write of those keys fails as "malformed" for the whole
+        // session. The store holds a few dozen rows, so the full check costs nothing.
         rc = sqlite3_exec(
-            db_, "PRAGMA quick_check;",
+            db_, "PRAGMA integrity_check;",
             [](void* out, int, char** values, char**) {
                 auto* text = static_cast<std::string*>(out);
                 if (values[0] && std::strcmp(values[0], "ok") != 0 && text->empty()) *text = values[0];
