@@ -1,0 +1,189 @@
+#include "bench/support/GameBench.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <numeric>
+#include <sstream>
+
+#include "app/AppDelegate.h"
+#include "bridge/DesktopHost.h"
+#include "bridge/HostServices.h"
+#include "desktop/Script.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/core/FileUtils.h"
+#include "engine/core/Random.h"
+#include "engine/render/SdlRenderer.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/FrameClock.h"
+#include "engine/scene/View.h"
+#include "game/GameScene.h"
+
+namespace bench {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr float STEP = engine::FrameClock::FIXED_STEP;
+constexpr int TOUCH_ID = 0;
+// The fallback run: the start tap, then a tap at every interval until the end time.
+constexpr double FALLBACK_FIRST_TAP = 0.5;
+constexpr double FALLBACK_TAP_INTERVAL = 0.7;
+constexpr double FALLBACK_SECONDS = 150.0;
+// The measured run stops this long after it ends (the result screen comes up).
+constexpr uint64_t FRAMES_AFTER_END = 120;
+// The first start only shows the opening, then leaves.
+constexpr uint64_t FIRST_START_FRAMES = 3;
+constexpr uint64_t SEED = 1;
+
+struct Engine {
+    morvek::DesktopHost host;
+    std::unique_ptr<engine::SdlRenderer> renderer;
+};
+Engine* engineState = nullptr;
+
+}  // namespace
+
+std::vector<std::string> gameRoots() { return {MORVEK_BENCH_ASSET_DIR, MORVEK_BENCH_SOURCE_ASSET_DIR}; }
+
+std::vector<std::string> denseRoots() {
+    return {MORVEK_BENCH_DENSE_DIR, MORVEK_BENCH_ASSET_DIR, MORVEK_BENCH_SOURCE_ASSET_DIR};
+}
+
+std::vector<std::string> roots(bool dense) { return dense ? denseRoots() : gameRoots(); }
+
+std::string mapPath(int stage, int map, bool dense) {
+    const std::string name = "stage/map" + std::to_string(stage) + "_" + std::to_string(map) + ".tmx";
+    return std::string(dense ? MORVEK_BENCH_DENSE_DIR : MORVEK_BENCH_SOURCE_ASSET_DIR) + "/" + name;
+}
+
+std::string programPath() { return MORVEK_BENCH_PROGRAM; }
+
+std::string workDir() {
+    const fs::path dir = fs::temp_directory_path() / "morvek_bench_work";
+    fs::create_directories(dir);
+    return dir.string();
+}
+
+std::string scriptFor(int stage, bool& isReplay) {
+    const fs::path replay =
+        fs::path(MORVEK_BENCH_SOURCE_ASSET_DIR) / "replays" / ("stage" + std::to_string(stage) + ".script");
+    if (fs::exists(replay)) {
+        isReplay = true;
+        return replay.string();
+    }
+    isReplay = false;
+    const fs::path file = fs::path(workDir()) / ("taps" + std::to_string(stage) + ".script");
+    std::ofstream out(file);
+    out << "# taps at fixed intervals (no replay of this stage yet)\n";
+    for (double t = FALLBACK_FIRST_TAP; t < FALLBACK_SECONDS; t += FALLBACK_TAP_INTERVAL)
+        out << "at " << t << " tap 160 240\n";
+    out << "at " << FALLBACK_SECONDS << " quit\n";
+    return file.string();
+}
+
+void setUpEngine(const std::vector<std::string>& resourceRoots, const std::string& saveDir, bool draw) {
+    tearDownEngine();
+    engineState = new Engine;
+    engine::FileUtils::instance().setResourceRoots(resourceRoots);
+    engine::FileUtils::instance().setWritablePath(saveDir);
+    engine::setRandomSeed(SEED);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    engineState->host.setHeadless(true);
+    morvek::setHostServices(&engineState->host);
+    auto* director = engine::Director::getInstance();
+    auto* view = new engine::View("bench", engine::Size(float(FRAME_WIDTH), float(FRAME_HEIGHT)));
+    director->setView(view);
+    if (draw) {
+        engineState->renderer = engine::SdlRenderer::createHeadless(FRAME_WIDTH, FRAME_HEIGHT, view);
+        director->setRenderer(engineState->renderer.get());
+    }
+    morvek::AppDelegate::configureEngine();
+}
+
+void tearDownEngine() {
+    if (!engineState) return;
+    morvek::setHostServices(nullptr);
+    engine::Director::resetInstance();
+    engineState->renderer.reset();
+    delete engineState;
+    engineState = nullptr;
+}
+
+FrameStats summarise(std::vector<double> frameUs) {
+    FrameStats s;
+    s.frames = frameUs.size();
+    if (frameUs.empty()) return s;
+    s.meanUs = std::accumulate(frameUs.begin(), frameUs.end(), 0.0) / double(frameUs.size());
+    std::sort(frameUs.begin(), frameUs.end());
+    s.p99Us = frameUs[std::size_t(double(frameUs.size() - 1) * 0.99)];
+    s.maxUs = frameUs.back();
+    return s;
+}
+
+FrameStats runStage(int stage, bool dense, bool draw) {
+    using Clock = std::chrono::steady_clock;
+    bool isReplay = false;
+    std::ifstream in(scriptFor(stage, isReplay));
+    std::stringstream text;
+    text << in.rdbuf();
+    desktop::ScriptError error;
+    auto script = desktop::parseScript(text.str(), error);
+    if (!script) return {};
+
+    const std::string saveDir = workDir() + "/save_run" + std::to_string(stage) + (dense ? "_dense" : "");
+    fs::remove_all(saveDir);
+    // First start: the opening plays and is marked as seen.
+    setUpEngine(roots(dense), saveDir, draw);
+    auto* director = engine::Director::getInstance();
+    director->runWithScene(morvek::GameScene::sceneWithGameMode(morvek::Normal, stage));
+    for (uint64_t f = 0; f < FIRST_START_FRAMES; ++f) director->mainLoop(STEP, draw);
+
+    setUpEngine(roots(dense), saveDir, draw);
+    director = engine::Director::getInstance();
+    director->runWithScene(morvek::GameScene::sceneWithGameMode(morvek::Normal, stage));
+    std::vector<double> frameUs;
+    std::map<uint64_t, engine::Vec2> releases;
+    uint64_t endFrame = UINT64_MAX;
+    bool quit = false;
+    for (uint64_t frame = 0; !quit && frame < endFrame; ++frame) {
+        if (auto r = releases.find(frame); r != releases.end()) {
+            director->injectTouchEnded(TOUCH_ID, r->second);
+            releases.erase(r);
+        }
+        for (const desktop::ScriptCommand& c : script->commands) {
+            if (c.frame != frame) continue;
+            const engine::Vec2 p(c.x, c.y);
+            if (c.kind == desktop::ScriptCommand::Kind::Tap) {
+                director->injectTouchBegan(TOUCH_ID, p);
+                releases[frame + 1] = p;
+            } else if (c.kind == desktop::ScriptCommand::Kind::Down) {
+                director->injectTouchBegan(TOUCH_ID, p);
+            } else if (c.kind == desktop::ScriptCommand::Kind::Up) {
+                director->injectTouchEnded(TOUCH_ID, p);
+            } else if (c.kind == desktop::ScriptCommand::Kind::Move) {
+                director->injectTouchMoved(TOUCH_ID, p);
+            } else if (c.kind == desktop::ScriptCommand::Kind::Quit) {
+                quit = true;
+            }
+        }
+        if (quit) break;
+        const auto t0 = Clock::now();
+        director->mainLoop(STEP, draw);
+        frameUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+        if (endFrame == UINT64_MAX) {
+            auto* game = dynamic_cast<morvek::GameScene*>(director->getRunningScene());
+            if (!game || game->getIsGameOver()) endFrame = frame + FRAMES_AFTER_END;
+        }
+    }
+    FrameStats stats = summarise(std::move(frameUs));
+    stats.score = morvek::GameScene::getLastScore();
+    tearDownEngine();
+    return stats;
+}
+
+}  // namespace bench
