@@ -321,14 +321,52 @@ def ending_back() -> Image.Image:
     return img
 
 
+# The result's score block starts 10 points from the left edge and the best block ends 5 points
+# from the right edge, so the panel behind them is a band across the whole 320-point width with
+# its trim only along the top and bottom.
+DETAIL_W, DETAIL_H = 320, 110
+
+
+def detail_band() -> Image.Image:
+    w, h = DETAIL_W, DETAIL_H
+    border = C("8a5ad8")
+    img = px.new(w, h)
+    d = px.draw(img)
+    d.rectangle([0, 0, w - 1, h - 1], fill=px.OUTLINE)
+    d.rectangle([0, 2, w - 1, h - 3], fill=border)
+    d.rectangle([0, 3, w - 1, 3], fill=px.shade(border, 1.3))
+    d.rectangle([0, 5, w - 1, h - 6], fill=(255, 246, 224, 235))
+    for x in range(3, w, 6):  # dotted stitching, even at both screen edges
+        d.point([(x, 8), (x, h - 9)], fill=px.shade(border, 1.3))
+    return img
+
+
+# The new-record tag is centred on the score's middle line but its ink stays in the top half of
+# the frame: it hangs above the best block's letters (whose cap line is a few points above that
+# middle line) and so never covers them, whatever the width of the two numbers.
+NEW_RECORD_W, NEW_RECORD_H = 48, 64
+
+
+def new_record_tag() -> Image.Image:
+    img = px.new(NEW_RECORD_W, NEW_RECORD_H)
+    tag_w, tag_h = NEW_RECORD_W, 25
+    img.alpha_composite(slab(tag_w, tag_h, RED, radius=4), (0, 0))
+    d = px.draw(img)
+    # a little tail pointing down-left at the score
+    d.polygon([(3, tag_h - 2), (9, tag_h - 2), (3, tag_h + 3)], fill=px.OUTLINE)
+    d.polygon([(4, tag_h - 3), (8, tag_h - 3), (4, tag_h + 1)], fill=RED[1])
+    for i, word in enumerate(("NEW", "RECORD")):
+        lab = pixfont.label(word, C("fff27a"), px.OUTLINE)
+        img.alpha_composite(lab, ((tag_w - lab.width) // 2, 1 + i * 9))
+    return img
+
+
 def ending_frames() -> dict[str, Image.Image]:
     out = {"ending_back.png": ending_back()}
     out["ending_gameclear.png"] = banner_text("GAME CLEAR", C("fff27a"), C("f08a2c"))
     out["ending_gameover.png"] = banner_text("GAME OVER", C("c8d4f0"), C("7a8498"), shadow=C("2a3a78"))
-    out["ending_detailback.png"] = panel(300, 110, fill=(255, 246, 224, 235), border=C("8a5ad8"))
-    rec = slab(120, 36, RED, radius=6)
-    center_paste(rec, pixfont.label("NEW RECORD", C("fff27a"), px.OUTLINE, scale=1), 60, 16)
-    out["ending_newrecord.png"] = rec
+    out["ending_detailback.png"] = detail_band()
+    out["ending_newrecord.png"] = new_record_tag()
     out["ending_btn_title.png"] = button(88, 40, "TITLE", GREY)
     out["ending_btn_retry.png"] = button(88, 40, "RETRY", ORANGE)
     out["ending_btn_twitter.png"] = button(88, 40, "SHARE", BLUE)
