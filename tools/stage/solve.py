@@ -1,144 +1,207 @@
 #!/usr/bin/env python3
-"""Finds a tap script that clears a stage in the deterministic headless game.
+"""Finds a tap script that clears a stage by searching on the deterministic headless game itself.
 
-1. Reads the stage's maps (assets/stage/map<S>_<I>.tmx), chains them as the game does and plans
-   the jumps with the hero model (herosim.py): one takeoff frame per jump, counted from the
-   hero's start.
-2. The model does not know when the real run starts or when the star is taken, so the plan is
-   laid on the game's clock with an offset: the offset is scanned against real runs
-   (`morvek --headless --stage S --script ... --report ... --seed 1`), keeping the best score.
-3. Jumps that still fail are repaired one at a time: the tap before the point of failure is
-   moved by up to +-6 frames until the run gets further.
-Writes assets/replays/stage<S>.script when a run scores 10000.
+The game is the judge: every trial is a real run
+(`morvek --headless --stage S --script ... --report ... --save-dir <fresh> --seed 1`), so a found
+script replays exactly. The report's score is the progress (hundredths of a percent, 10000 at the
+goal) reached when the run ended.
 
-Usage: solve.py MORVEK STAGE [--out FILE] [--maps DIR]
+Search, one jump at a time, depth first:
+  1. Run the taps found so far with nothing after them; the hero runs until it falls out of the
+     world (the result screen follows RESULT_LAG frames later) or stands against a wall (the run
+     goes on until the script quits; the frame where progress stopped is found by bisection).
+  2. Try one more tap at every frame of the WINDOW frames before that end. Frames whose run gets
+     furthest form intervals (the tap's feasible windows); the next tap is the middle frame of the
+     widest interval, so the script keeps a margin on both sides.
+  3. When no frame gets further, the previous tap is replaced by its next alternative (another
+     interval), and so on back: the search is exhaustive over intervals, not over frames.
+Ends with a full run that must score 10000 and reach the result screen after the ending plays
+(the goal, the walk to the princess, gameEnd 4.5 s later, the result screen), then writes
+assets/replays/stage<S>.script with a quit a few seconds after the result screen.
+
+Usage: solve.py MORVEK STAGE [--out FILE] [--jobs 6] [--window 90]
 """
 import argparse
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
-import xml.etree.ElementTree as ET
+from concurrent.futures import ThreadPoolExecutor
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-import herosim  # noqa: E402
-
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
-START_TAP = 0.5        # the first tap (finger-up) starts the run
-TAP_POINT = (160, 240)  # design points
-RUN_LIMIT = 200.0       # seconds of game time before the script quits
+FPS = 60
+START_TAP_FRAME = 30      # the first tap (half a second in) starts the run
+TAP_POINT = (160, 240)    # design points
+MIN_GAP = 2               # frames between two taps (a tap releases one frame after its press)
+TRIAL_HORIZON = 40 * FPS  # a trial quits this long after its last tap
+RESULT_SCENE = 2          # onSceneEnter code of the result screen
+QUIT_AFTER_RESULT = 3 * FPS
+GOAL = 10000
 
 
-def read_stage(maps_dir, stage):
-    rects, pads = [], []
-    player = goal = None
-    ox = 0.0
-    for i in range(11):
-        path = os.path.join(maps_dir, f"map{stage}_{i}.tmx")
-        if not os.path.exists(path):
-            continue
-        root = ET.parse(path).getroot()
-        mw = int(root.get("width")) * int(root.get("tilewidth"))
-        mh = int(root.get("height")) * int(root.get("tileheight"))
-        for g in root.findall("objectgroup"):
-            for o in g.findall("object"):
-                x, y = float(o.get("x", 0)), float(o.get("y", 0))
-                w, h = float(o.get("width", 0)), float(o.get("height", 0))
-                yu = mh - y - h  # bottom, y up
-                kind = o.get("type") or o.get("class") or ""
-                if g.get("name") == "collision":
-                    rects.append((ox + x, yu, w, h))
-                elif g.get("name") == "trigger":
-                    if kind == "jump":
-                        pads.append((ox + x + w / 2, yu + h + h / 2))
-                    elif kind == "player" and player is None:
-                        player = (ox + x, yu + h)
-                    elif kind == "goal" and goal is None:
-                        goal = ox + x
-        ox += mw - 1
-    return rects, pads, player, goal
-
-
-def plan(stage, maps_dir):
-    rects, pads, player, goal = read_stage(maps_dir, stage)
-    world = herosim.World(rects, pads, goal, 1.0, star_x=player[0] + 300)
-    r = herosim.reachable(world, *player)
-    if not r["ok"]:
-        sys.exit(f"stage {stage}: the hero model finds no way through (stops at x={r['best_x']:.0f})")
-    return [f for f, _ in r["plan"]], [x for _, x in r["plan"]], player[0], goal
-
-
-def run(morvek, stage, taps, workdir):
-    script = os.path.join(workdir, "s.script")
-    report = os.path.join(workdir, "r.json")
-    with open(script, "w") as f:
-        f.write(script_text(taps))
-    subprocess.run([morvek, "--headless", "--stage", str(stage), "--script", script, "--report", report,
-                    "--seed", "1"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=600)
-    with open(report) as f:
-        r = json.load(f)
-    return int(r.get("score", 0)), r
-
-
-def script_text(taps):
-    lines = [f"# Taps that clear the stage (tools/stage/solve.py); times in seconds.",
-             f"at {START_TAP:.4f} tap {TAP_POINT[0]} {TAP_POINT[1]}"]
-    lines += [f"at {t:.4f} tap {TAP_POINT[0]} {TAP_POINT[1]}" for t in taps]
-    lines.append(f"at {RUN_LIMIT:.1f} quit")
+def script_text(taps, quit_frame, comment=True):
+    lines = ["# Taps that clear the stage, found on the headless game by tools/stage/solve.py.",
+             "# Times in seconds (frame / 60); the first tap starts the run."] if comment else []
+    for f in [START_TAP_FRAME] + list(taps):
+        lines.append(f"at {f / FPS:.6f} tap {TAP_POINT[0]} {TAP_POINT[1]}")
+    lines.append(f"at {quit_frame / FPS:.6f} quit")
     return "\n".join(lines) + "\n"
+
+
+class Game:
+    """Runs trials; one scratch folder per trial keeps parallel runs and their saves apart."""
+
+    def __init__(self, morvek, stage, jobs):
+        self.morvek, self.stage, self.jobs = morvek, stage, jobs
+        self.work = tempfile.mkdtemp(prefix=f"morvek-solve{stage}-")
+        self.count = 0
+        self.cache = {}
+        self.pool = ThreadPoolExecutor(max_workers=jobs)
+
+    def run(self, taps, quit_frame):
+        key = (tuple(taps), quit_frame)
+        if key in self.cache:
+            return self.cache[key]
+        self.count += 1
+        d = tempfile.mkdtemp(dir=self.work)
+        try:
+            script, report = os.path.join(d, "s.script"), os.path.join(d, "r.json")
+            with open(script, "w") as f:
+                f.write(script_text(taps, quit_frame, comment=False))
+            subprocess.run([self.morvek, "--headless", "--stage", str(self.stage), "--script", script,
+                            "--report", report, "--save-dir", os.path.join(d, "save"), "--seed", "1"],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=600, check=False)
+            with open(report) as f:
+                r = json.load(f)
+        finally:
+            shutil.rmtree(d, ignore_errors=True)
+        result_frame = next((c["frame"] for c in r.get("host_calls", [])
+                             if c["name"] == "onSceneEnter" and c["args"][:1] == [RESULT_SCENE]), None)
+        out = (int(r.get("score", 0)), result_frame)
+        self.cache[key] = out
+        return out
+
+    def run_many(self, jobs):
+        return list(self.pool.map(lambda a: self.run(*a), jobs))
+
+
+class Solver:
+    def __init__(self, game, window, log):
+        self.g, self.window, self.log = game, window, log
+        self.result_lag = None
+
+    def end_of(self, taps):
+        """Score and the last frame where the hero still got further, for taps with none after."""
+        last = taps[-1] if taps else START_TAP_FRAME
+        quit_frame = last + TRIAL_HORIZON
+        score, result = self.g.run(taps, quit_frame)
+        if result is not None and self.result_lag is not None:
+            return score, result - self.result_lag, True
+        # Bisect for the first quit that already reports the final score.
+        lo, hi = last, quit_frame if result is None else result
+        while hi - lo > 1:
+            mid = (lo + hi) // 2
+            s, _ = self.g.run(taps, mid)
+            if s >= score:
+                hi = mid
+            else:
+                lo = mid
+        if result is not None:
+            self.result_lag = result - hi
+            self.log(f"  the result screen comes {self.result_lag} frames after progress stops")
+        return score, hi, result is not None
+
+    def alternatives(self, taps, score, end, window):
+        """Intervals of next-tap frames that get further than `score`, best first, as middles."""
+        first = (taps[-1] if taps else START_TAP_FRAME) + MIN_GAP
+        frames = list(range(max(first, end - window), end + 2))
+        if not frames:
+            return []
+        results = self.g.run_many([(taps + [f], f + TRIAL_HORIZON) for f in frames])
+        scores = [s for s, _ in results]
+        intervals = []  # (score, length, middle frame)
+        i = 0
+        while i < len(frames):
+            j = i
+            while j + 1 < len(frames) and scores[j + 1] == scores[i]:
+                j += 1
+            if scores[i] > score:
+                intervals.append((scores[i], j - i + 1, frames[(i + j) // 2]))
+            i = j + 1
+        # Further first; among equal progress the widest window; at most a few per level.
+        intervals.sort(key=lambda t: (-t[0], -t[1]))
+        return intervals[:4]
+
+    def solve(self, max_trials):
+        taps = []
+        stack = []  # per chosen tap: its remaining alternatives
+        best = (0, [])
+        while self.g.count < max_trials:
+            score, end, fell = self.end_of(taps)
+            if score > best[0]:
+                best = (score, list(taps))
+            self.log(f"{len(taps)} taps, score {score} ({'fell' if fell else 'stopped'} at frame {end}),"
+                     f" {self.g.count} trials")
+            if score >= GOAL:
+                return taps, score
+            alts = self.alternatives(taps, score, end, self.window)
+            if not alts:
+                alts = self.alternatives(taps, score, end, 3 * self.window)
+            if alts:
+                s, width, f = alts[0]
+                self.log(f"  tap at frame {f} (window {width} frames) -> {s}")
+                stack.append(alts[1:])
+                taps.append(f)
+                continue
+            # Dead end: back up to the latest tap that still has an alternative.
+            while stack and not stack[-1]:
+                stack.pop()
+                taps.pop()
+            if not stack:
+                break
+            s, width, f = stack[-1].pop(0)
+            taps[-1] = f
+            self.log(f"  back to tap {len(taps)}: frame {f} (window {width}) -> {s}")
+        return best[1], best[0]
 
 
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("morvek")
     ap.add_argument("stage", type=int)
-    ap.add_argument("--maps", default=os.path.join(ROOT, "assets", "stage"))
     ap.add_argument("--out")
+    ap.add_argument("--jobs", type=int, default=6)
+    ap.add_argument("--window", type=int, default=90, help="frames before the failure to try a tap in")
+    ap.add_argument("--max-trials", type=int, default=60000)
     args = ap.parse_args()
     out = args.out or os.path.join(ROOT, "assets", "replays", f"stage{args.stage}.script")
-    frames, xs, start_x, goal_x = plan(args.stage, args.maps)
-    # The measured course starts at map 1's origin: the opening map is 640 units wide.
-    course0 = 639.0
-    print(f"stage {args.stage}: {len(frames)} jumps planned")
-    work = tempfile.mkdtemp(prefix="morvek-solve-")
-    best = (-1, None)
-    for k in range(0, 150, 2):  # offset of the model's frame 0 after the first tap, in frames
-        taps = [START_TAP + (k + f) / 60.0 for f in frames]
-        score, _ = run(args.morvek, args.stage, taps, work)
-        if score > best[0]:
-            best = (score, taps)
-            print(f"offset {k} frames: {score}")
-        if score >= 10000:
-            break
-    score, taps = best
-    tries = 0
-    while score < 10000 and tries < 400:
-        # Move the last tap before the point of failure; the score tells how far the run got.
-        fail_x = course0 + score / 10000.0 * (goal_x - course0)
-        near = [i for i, x in enumerate(xs) if fail_x - 480 <= x <= fail_x + 40]
-        improved = False
-        for i in reversed(near):
-            for d in (1, -1, 2, -2, 3, -3, 4, -4, 6, -6):
-                trial = list(taps)
-                trial[i] += d / 60.0
-                s, _ = run(args.morvek, args.stage, trial, work)
-                tries += 1
-                if s > score:
-                    score, taps, improved = s, trial, True
-                    print(f"tap {i} moved {d} frames: {score}")
-                    break
-            if improved:
-                break
-        if not improved:
-            break
-    if score < 10000:
-        sys.exit(f"stage {args.stage}: best run scored {score}")
-    os.makedirs(os.path.dirname(out), exist_ok=True)
-    with open(out, "w") as f:
-        f.write(script_text(taps))
-    print(f"wrote {out}")
+    game = Game(os.path.abspath(args.morvek), args.stage, args.jobs)
+
+    def log(msg):
+        print(f"[stage {args.stage}] {msg}", flush=True)
+
+    try:
+        taps, score = Solver(game, args.window, log).solve(args.max_trials)
+        if score < GOAL:
+            sys.exit(f"stage {args.stage}: best run scored {score} with {len(taps)} taps")
+        # The full run: the ending and the result screen must come, then the script quits.
+        long_quit = taps[-1] + 120 * FPS
+        score, result = game.run(taps, long_quit)
+        if score != GOAL or result is None:
+            sys.exit(f"stage {args.stage}: the clearing run scored {score}, result screen at {result}")
+        quit_frame = result + QUIT_AFTER_RESULT
+        score, result2 = game.run(taps, quit_frame)
+        if score != GOAL or result2 != result:
+            sys.exit(f"stage {args.stage}: the final script scored {score}")
+        os.makedirs(os.path.dirname(out), exist_ok=True)
+        with open(out, "w") as f:
+            f.write(script_text(taps, quit_frame))
+        log(f"wrote {out}: {len(taps)} taps, result screen at frame {result}, {game.count} trials")
+    finally:
+        shutil.rmtree(game.work, ignore_errors=True)
 
 
 if __name__ == "__main__":
