@@ -122,6 +122,10 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         error = "--record records a windowed run; it cannot be used with --headless";
         return std::nullopt;
     }
+    if (o.watch && o.stage == 0) {
+        error = "--watch reloads one stage when its maps change; give it with --stage N";
+        return std::nullopt;
+    }
     return o;
 }
 

@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,8 @@
 #include <unistd.h>
 
 #include "bridge/DesktopHost.h"
+#include "desktop/Recorder.h"
+#include "desktop/StageWatcher.h"
 #include "bridge/HostServices.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/FileUtils.h"
@@ -24,6 +27,7 @@ namespace desktop {
 namespace {
 
 constexpr float STEP = engine::FrameClock::FIXED_STEP;
+constexpr double STEP_SECONDS = 1.0 / 60.0;  // the fixed step in the frame → seconds arithmetic
 // A headless run without a script quit and without --max-seconds still ends.
 constexpr double DEFAULT_HEADLESS_SECONDS = 600.0;
 constexpr int TOUCH_ID = 0;
@@ -90,13 +94,19 @@ struct Runner::Impl {
     std::string error;
     bool quit = false;
     bool mouseDown = false;
+    bool paced = true;
+    std::function<void(uint64_t)> frameHook;
+    std::unique_ptr<Recorder> recorder;       // --record, window only
+    std::unique_ptr<StageWatcher> watcher;    // --watch
 
     bool setUp();
     bool loadScript();
     void runScriptCommands(uint64_t frame, std::map<uint64_t, engine::Vec2>& releases, std::vector<std::string>& shots);
     void runHeadless();
     void runWindow();
-    void pollWindowEvents();
+    void pollWindowEvents(uint64_t frame);
+    void windowTouch(ScriptCommand::Kind phase, uint64_t frame, const engine::Vec2& pixel);
+    void windowFocus(bool gained, uint64_t frame);
     void writeReport();
 };
 
@@ -106,6 +116,9 @@ Runner::Runner(Options options, GameHooks hooks) : impl_(std::make_unique<Impl>(
 }
 
 Runner::~Runner() = default;
+
+void Runner::setFrameHook(std::function<void(uint64_t frame)> hook) { impl_->frameHook = std::move(hook); }
+void Runner::setPacedToRealTime(bool paced) { impl_->paced = paced; }
 
 bool Runner::Impl::loadScript() {
     if (!options.scriptFile.empty()) {
@@ -140,7 +153,11 @@ bool Runner::Impl::setUp() {
     }
     files.setResourceRoots(roots);
     if (!options.saveDir.empty()) files.setWritablePath(options.saveDir);
-    if (options.seed) engine::setRandomSeed(*options.seed);
+    // --seed wins over the seed a recorded script names.
+    if (options.seed)
+        engine::setRandomSeed(*options.seed);
+    else if (script.seed)
+        engine::setRandomSeed(*script.seed);
 
     host.setHeadless(options.headless);
     morvek::setHostServices(&host);
@@ -163,6 +180,7 @@ bool Runner::Impl::setUp() {
     }
     director->setRenderer(renderer.get());
     if (hooks.launch) hooks.launch();
+    if (options.watch && options.stage > 0) watcher = std::make_unique<StageWatcher>(options.stage);
     return true;
 }
 
@@ -187,6 +205,9 @@ void Runner::Impl::runScriptCommands(uint64_t frame, std::map<uint64_t, engine::
             case ScriptCommand::Kind::Foreground:
                 if (hooks.enterForeground) hooks.enterForeground();
                 break;
+            case ScriptCommand::Kind::Pause:
+                if (hooks.pausePressed) hooks.pausePressed();
+                break;
             case ScriptCommand::Kind::Quit:
                 quit = true;
                 exit = ExitReason::Quit;
@@ -209,6 +230,8 @@ void Runner::Impl::runHeadless() {
             exit = ExitReason::MaxSeconds;
             break;
         }
+        if (frameHook) frameHook(frame);
+        if (watcher) watcher->poll(double(frame) * STEP_SECONDS);
         if (auto r = releases.find(frame); r != releases.end()) {
             director->injectTouchEnded(TOUCH_ID, r->second);
             releases.erase(r);
@@ -222,10 +245,44 @@ void Runner::Impl::runHeadless() {
     }
 }
 
-void Runner::Impl::pollWindowEvents() {
+// Window input goes in as design points through the same calls a script uses, so what is
+// recorded is exactly what the game got.
+void Runner::Impl::windowTouch(ScriptCommand::Kind phase, uint64_t frame, const engine::Vec2& pixel) {
     auto* director = engine::Director::getInstance();
+    const engine::View* view = director->getView();
+    const engine::Vec2 p = view ? view->frameToDesign(pixel) : pixel;
+    switch (phase) {
+        case ScriptCommand::Kind::Down:
+            director->injectTouchBegan(TOUCH_ID, p);
+            if (recorder) recorder->down(frame, p);
+            break;
+        case ScriptCommand::Kind::Move:
+            director->injectTouchMoved(TOUCH_ID, p);
+            if (recorder) recorder->move(frame, p);
+            break;
+        case ScriptCommand::Kind::Up:
+            director->injectTouchEnded(TOUCH_ID, p);
+            if (recorder) recorder->up(frame, p);
+            break;
+        default: break;
+    }
+}
+
+void Runner::Impl::windowFocus(bool gained, uint64_t frame) {
+    if (gained && hooks.enterForeground) {
+        hooks.enterForeground();
+        if (recorder) recorder->foreground(frame);
+    } else if (!gained && hooks.enterBackground) {
+        hooks.enterBackground();
+        if (recorder) recorder->background(frame);
+    }
+}
+
+void Runner::Impl::pollWindowEvents(uint64_t frame) {
+    using Kind = ScriptCommand::Kind;
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    // Nothing after a quit reaches the game: the run ends before this frame's step.
+    while (!quit && SDL_PollEvent(&e)) {
         switch (e.type) {
             case SDL_QUIT:
                 quit = true;
@@ -234,38 +291,39 @@ void Runner::Impl::pollWindowEvents() {
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT) {
                     mouseDown = true;
-                    director->handleTouchBegan(TOUCH_ID, renderer->windowToPixel(float(e.button.x), float(e.button.y)));
+                    windowTouch(Kind::Down, frame, renderer->windowToPixel(float(e.button.x), float(e.button.y)));
                 }
                 break;
             case SDL_MOUSEMOTION:
                 if (mouseDown)
-                    director->handleTouchMoved(TOUCH_ID, renderer->windowToPixel(float(e.motion.x), float(e.motion.y)));
+                    windowTouch(Kind::Move, frame, renderer->windowToPixel(float(e.motion.x), float(e.motion.y)));
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (e.button.button == SDL_BUTTON_LEFT && mouseDown) {
                     mouseDown = false;
-                    director->handleTouchEnded(TOUCH_ID, renderer->windowToPixel(float(e.button.x), float(e.button.y)));
+                    windowTouch(Kind::Up, frame, renderer->windowToPixel(float(e.button.x), float(e.button.y)));
                 }
                 break;
             case SDL_KEYDOWN:
                 if (e.key.repeat) break;
                 if (e.key.keysym.sym == SDLK_SPACE) {
                     const engine::Size s = renderer->getPixelSize();
-                    director->handleTouchBegan(TOUCH_ID, engine::Vec2(s.width * 0.5f, s.height * 0.5f));
+                    windowTouch(Kind::Down, frame, engine::Vec2(s.width * 0.5f, s.height * 0.5f));
                 } else if (e.key.keysym.sym == SDLK_ESCAPE && hooks.pausePressed) {
                     hooks.pausePressed();
+                    if (recorder) recorder->pause(frame);
                 }
                 break;
             case SDL_KEYUP:
                 if (e.key.keysym.sym == SDLK_SPACE) {
                     const engine::Size s = renderer->getPixelSize();
-                    director->handleTouchEnded(TOUCH_ID, engine::Vec2(s.width * 0.5f, s.height * 0.5f));
+                    windowTouch(Kind::Up, frame, engine::Vec2(s.width * 0.5f, s.height * 0.5f));
                 }
                 break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) renderer->handleResize();
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && hooks.enterBackground) hooks.enterBackground();
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && hooks.enterForeground) hooks.enterForeground();
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) windowFocus(false, frame);
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) windowFocus(true, frame);
                 break;
             default: break;
         }
@@ -276,16 +334,34 @@ void Runner::Impl::runWindow() {
     auto* director = engine::Director::getInstance();
     engine::FrameClock clock(engine::FrameClock::Mode::Fixed);
     const uint64_t maxFrames = options.maxSeconds ? frameForTime(*options.maxSeconds) : UINT64_MAX;
-    for (uint64_t frame = 0; !quit; ++frame) {
+    if (!options.recordFile.empty()) {
+        const engine::Size pixels = renderer->getPixelSize();
+        recorder = std::make_unique<Recorder>(
+            Recorder::Header{engine::randomSeed(), options.stage, int(pixels.width), int(pixels.height)});
+    }
+    // The watcher alone reads real time: how often the files are looked at changes nothing the
+    // game computes.
+    const auto started = std::chrono::steady_clock::now();
+    uint64_t frame = 0;
+    for (; !quit; ++frame) {
         if (frame >= maxFrames) {
             exit = ExitReason::MaxSeconds;
             break;
         }
-        pollWindowEvents();
+        if (frameHook) frameHook(frame);
+        if (watcher)
+            watcher->poll(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+        pollWindowEvents(frame);
         if (quit) break;
         // The window steps the game in the same fixed steps as a headless run, paced to real time.
         director->mainLoop(clock.tick(), true);
-        clock.waitForNextFrame(STEP);
+        if (paced) clock.waitForNextFrame(STEP);
+    }
+    if (recorder) {
+        recorder->finish(frame);
+        if (recorder->writeFile(options.recordFile))
+            ENGINE_LOG("record: %s written (seed %llu)", options.recordFile.c_str(),
+                       static_cast<unsigned long long>(engine::randomSeed()));
     }
 }
 

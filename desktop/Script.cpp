@@ -1,8 +1,10 @@
 #include "desktop/Script.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
@@ -28,7 +30,11 @@ constexpr KindName KINDS[] = {
     {"move", ScriptCommand::Kind::Move, 2},     {"up", ScriptCommand::Kind::Up, 2},
     {"shot", ScriptCommand::Kind::Shot, 1},     {"background", ScriptCommand::Kind::Background, 0},
     {"foreground", ScriptCommand::Kind::Foreground, 0}, {"quit", ScriptCommand::Kind::Quit, 0},
+    {"pause", ScriptCommand::Kind::Pause, 0},
 };
+constexpr const char* SEED_WORD = "seed";
+// More decimals than a double holds; timeForFrame() never needs them all.
+constexpr int MAX_TIME_DECIMALS = 17;
 
 bool parseNumber(const std::string& word, double& out) {
     if (word.empty()) return false;
@@ -37,6 +43,13 @@ bool parseNumber(const std::string& word, double& out) {
     errno = 0;
     out = std::strtod(begin, &end);
     return errno == 0 && end == begin + word.size() && std::isfinite(out);
+}
+
+bool parseSeed(const std::string& word, uint64_t& out) {
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtoull(word.c_str(), &end, 10);
+    return errno == 0 && *end == '\0';
 }
 
 std::vector<std::string> splitWords(const std::string& line) {
@@ -52,6 +65,16 @@ std::vector<std::string> splitWords(const std::string& line) {
 uint64_t frameForTime(double seconds) {
     if (!(seconds > 0.0)) return 0;
     return uint64_t(std::ceil(seconds * FRAMES_PER_SECOND - FRAME_TOLERANCE));
+}
+
+std::string timeForFrame(uint64_t frame) {
+    const double exact = double(frame) / FRAMES_PER_SECOND;
+    char text[64];
+    for (int decimals = 0; decimals <= MAX_TIME_DECIMALS; ++decimals) {
+        std::snprintf(text, sizeof text, "%.*f", decimals, exact);
+        if (frameForTime(std::strtod(text, nullptr)) == frame) break;
+    }
+    return text;
 }
 
 const char* scriptKindName(ScriptCommand::Kind kind) {
@@ -72,7 +95,18 @@ std::optional<Script> parseScript(const std::string& text, ScriptError& error) {
     };
     while (std::getline(in, raw)) {
         ++lineNo;
-        if (const auto hash = raw.find('#'); hash != std::string::npos) raw.erase(hash);
+        if (const auto hash = raw.find('#'); hash != std::string::npos) {
+            const auto comment = splitWords(raw.substr(hash + 1));
+            // "# seed 12" names the seed; "# seed rules" stays a comment.
+            if (splitWords(raw.substr(0, hash)).empty() && comment.size() == 2 && comment[0] == SEED_WORD &&
+                std::isdigit(static_cast<unsigned char>(comment[1][0]))) {
+                uint64_t seed = 0;
+                if (!parseSeed(comment[1], seed)) return fail("bad seed '" + comment[1] + "' (a whole number)");
+                if (script.seed && *script.seed != seed) return fail("a second, different seed");
+                script.seed = seed;
+            }
+            raw.erase(hash);
+        }
         const auto words = splitWords(raw);
         if (words.empty()) continue;
         if (words[0] != "at") return fail("expected 'at T COMMAND', got '" + words[0] + "'");

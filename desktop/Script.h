@@ -6,6 +6,9 @@
 //   at T down X Y | at T move X Y | at T up X Y
 //   at T shot FILE.png  save the frame drawn at T
 //   at T background | at T foreground | at T quit
+//   at T pause          press the game's pause button, as the Escape key does in a window
+// A comment line "# seed N" (N a whole number) names the random seed the run was made with; the
+// runner uses it when no --seed is given, so a recorded script replays without one.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +19,7 @@
 namespace desktop {
 
 struct ScriptCommand {
-    enum class Kind { Tap, Down, Move, Up, Shot, Background, Foreground, Quit };
+    enum class Kind { Tap, Down, Move, Up, Shot, Background, Foreground, Quit, Pause };
     double time = 0.0;   // seconds
     uint64_t frame = 0;  // the frame before whose step the command runs: ceil(time × 60) with a tolerance
     Kind kind = Kind::Quit;
@@ -32,6 +35,7 @@ struct ScriptError {
 
 struct Script {
     std::vector<ScriptCommand> commands;  // stable-sorted by frame
+    std::optional<uint64_t> seed;         // from a "# seed N" line
 };
 
 // Parses script text. On the first bad line returns nullopt and fills `error`.
@@ -39,6 +43,10 @@ std::optional<Script> parseScript(const std::string& text, ScriptError& error);
 
 // The frame at which a time falls under the fixed 1/60 s step.
 uint64_t frameForTime(double seconds);
+
+// The shortest decimal time (seconds) that frameForTime() maps back to `frame`: "0", "0.5",
+// "0.01666667". What a recorded script writes.
+std::string timeForFrame(uint64_t frame);
 
 const char* scriptKindName(ScriptCommand::Kind kind);
 
