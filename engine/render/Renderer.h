@@ -29,6 +29,12 @@ public:
     virtual void present() = 0;
     // Design-space to target-pixel transform used for the current target.
     virtual AffineTransform getDesignToTarget() const = 0;
+    // The part of world space (design points) the current target shows; a node of many parts
+    // (a tile map) skips those wholly outside. By default everything counts as seen.
+    virtual bool getVisibleWorldRect(Rect& out) const {
+        (void)out;
+        return false;
+    }
 };
 
 }  // namespace engine

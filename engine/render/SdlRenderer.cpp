@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "engine/core/Log.h"
@@ -279,6 +280,15 @@ void SdlRenderer::present() {
 
 AffineTransform SdlRenderer::getDesignToTarget() const {
     return impl_->designToTarget;
+}
+
+bool SdlRenderer::getVisibleWorldRect(Rect& out) const {
+    int w, h;
+    impl_->pixelSize(w, h);
+    const AffineTransform& m = impl_->designToTarget;
+    if (w <= 0 || h <= 0 || std::fabs(m.a * m.d - m.b * m.c) < 1e-12f) return false;
+    out = m.inverse().apply(Rect(0.f, 0.f, float(w), float(h)));
+    return true;
 }
 
 void SdlRenderer::flush() {

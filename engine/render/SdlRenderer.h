@@ -59,6 +59,7 @@ public:
     void clear(const Color4B& color) override;
     void present() override;
     AffineTransform getDesignToTarget() const override;
+    bool getVisibleWorldRect(Rect& out) const override;
 
     // Submits the pending batch (done by clear, present and readPixels too).
     void flush();

@@ -1,5 +1,6 @@
 // Drawing of a map's tile layers: one batch of triangles per tileset and layer.
 #include <algorithm>
+#include <cmath>
 
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
@@ -24,12 +25,32 @@ void cornerUvs(uint32_t gid, float u0, float v0, float u1, float v1, Vec2 out[4]
     }
 }
 
+// The cells [first, last] of one axis whose tile (a picture `extent` long standing at
+// origin + index × step) may meet [lo, hi]. One cell of margin each side: the bounds only have
+// to hold every visible tile, never to be tight.
+void visibleCells(float lo, float hi, float origin, float step, float extent, int count, int& first, int& last) {
+    const double a = std::floor((double(lo) - double(origin) - double(extent)) / double(step)) - 1.0;
+    const double b = std::ceil((double(hi) - double(origin)) / double(step)) + 1.0;
+    first = int(std::clamp(a, 0.0, double(count)));
+    last = int(std::clamp(b, -1.0, double(count - 1)));
+}
+
 }  // namespace
 
 void TmxMap::draw(Renderer& renderer, const AffineTransform& nodeToWorld, uint8_t displayedOpacity) {
     if (data_.orientation != "orthogonal") return;  // only orthogonal maps are drawn
     if (!texturesLoaded_) loadTextures();
     const float mapHeight = data_.pixelHeight();
+    // The target's visible part in map units: tiles wholly outside it are not sent, so a long
+    // map costs what one screen of it costs.
+    Rect visible;
+    bool cull = false;
+    if (renderer.getVisibleWorldRect(visible) &&
+        std::fabs(nodeToWorld.a * nodeToWorld.d - nodeToWorld.b * nodeToWorld.c) > 1e-12f) {
+        visible = nodeToWorld.inverse().apply(visible);
+        cull = std::isfinite(visible.getMinX()) && std::isfinite(visible.getMaxX()) &&
+               std::isfinite(visible.getMinY()) && std::isfinite(visible.getMaxY());
+    }
     std::vector<Vertex> batch;
     for (const TmxTileLayer& layer : data_.layers) {
         if (!layer.visible || layer.opacity <= 0.f) continue;
@@ -46,8 +67,19 @@ void TmxMap::draw(Renderer& renderer, const AffineTransform& nodeToWorld, uint8_
             const int columns = ts.columns > 0 ? ts.columns : 1;
             const uint32_t lastGid = t + 1 < data_.tilesets.size() ? data_.tilesets[t + 1].firstGid : 0xFFFFFFFFu;
             batch.clear();
-            for (int row = 0; row < layer.height; ++row) {
-                for (int col = 0; col < layer.width; ++col) {
+            int colFirst = 0, colLast = layer.width - 1, rowFirst = 0, rowLast = layer.height - 1;
+            if (cull && data_.tileWidth > 0 && data_.tileHeight > 0) {
+                visibleCells(visible.getMinX(), visible.getMaxX(), layer.offset.x + ts.tileOffset.x,
+                             float(data_.tileWidth), float(ts.tileWidth), layer.width, colFirst, colLast);
+                // Rows count down from the top: measured down from `top`, row r's picture spans
+                // [(r + 1) × tileHeight − its height, (r + 1) × tileHeight].
+                const float top = mapHeight - layer.offset.y - ts.tileOffset.y;
+                visibleCells(top - visible.getMaxY(), top - visible.getMinY(),
+                             float(data_.tileHeight) - float(ts.tileHeight), float(data_.tileHeight),
+                             float(ts.tileHeight), layer.height, rowFirst, rowLast);
+            }
+            for (int row = rowFirst; row <= rowLast; ++row) {
+                for (int col = colFirst; col <= colLast; ++col) {
                     const uint32_t gid = layer.gids[std::size_t(row) * std::size_t(layer.width) + std::size_t(col)];
                     const uint32_t id = tmxTileId(gid);
                     if (id == 0 || id < ts.firstGid || id >= lastGid) continue;

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in release mode in their own build folder, runs them on two cores and
+# prints one table of the figures against their targets.
+#   bench/run.sh                 everything (a few minutes)
+#   bench/run.sh --json FILE     also keep Google Benchmark's JSON output
+# Environment: MORVEK_BENCH_BUILD_DIR (default build-bench), MORVEK_BENCH_CPUS (default 0,1).
+set -euo pipefail
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+BUILD_DIR="${MORVEK_BENCH_BUILD_DIR:-$ROOT/build-bench}"
+CPUS="${MORVEK_BENCH_CPUS:-0,1}"
+JSON_OUT=""
+if [ "${1:-}" = "--json" ]; then JSON_OUT="$2"; fi
+
+if [ ! -f "$BUILD_DIR/build.ninja" ]; then
+  cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMORVEK_BUILD_TESTS=OFF \
+        -DMORVEK_BUILD_BENCH=ON -DMORVEK_BUILD_ASSETS=ON >/dev/null
+fi
+cmake --build "$BUILD_DIR" --parallel "$(nproc)" >/dev/null
+
+RAW="$(mktemp -d)/bench.json"
+PINNED=(taskset -c "$CPUS")
+command -v taskset >/dev/null || PINNED=()
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+"${PINNED[@]}" "$BUILD_DIR/morvek_bench" --benchmark_out="$RAW" --benchmark_out_format=json \
+  --benchmark_filter='BM_Stage(Construct|BackgroundLoad|RunFrames)|BM_Maps|BM_Process' >/dev/null 2>&1
+[ -n "$JSON_OUT" ] && cp "$RAW" "$JSON_OUT"
+exec python3 "$ROOT/bench/table.py" "$RAW"
