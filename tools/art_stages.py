@@ -20,7 +20,6 @@ SKY_W, SKY_H = 320, 568
 THEMES = {
     1: dict(
         sky=[(0.0, C("3a8ce8")), (0.55, C("6cc0f8")), (1.0, C("c8f0ff"))],
-        sun=("sun", C("fff4a0"), 250, 90),
         cloud=C("ffffff"), cloud_d=C("c8dcf0"),
         far=C("8cb4e0"), far_top=C("e8f4ff"),
         hill=C("5cc85c"), hill_d=C("3c9c48"),
@@ -33,7 +32,6 @@ THEMES = {
     ),
     2: dict(
         sky=[(0.0, C("3a2a78")), (0.45, C("c8508e")), (0.8, C("ff9a4a")), (1.0, C("ffd890"))],
-        sun=("sun", C("ffd23c"), 80, 380),
         cloud=C("ffc0a0"), cloud_d=C("d8789a"),
         far=C("a8507a"), far_top=C("d8789a"),
         hill=C("e8a858"), hill_d=C("c07a3a"),
@@ -46,7 +44,6 @@ THEMES = {
     ),
     3: dict(
         sky=[(0.0, C("0a0a28")), (0.6, C("20204e")), (1.0, C("4a3a7a"))],
-        sun=("moon", C("fff6d8"), 230, 110),
         cloud=C("5a5a8e"), cloud_d=C("3a3a6a"),
         far=C("2e2a5a"), far_top=C("4a4a82"),
         hill=C("34305e"), hill_d=C("24204a"),
@@ -69,6 +66,25 @@ def periodic_profile(w: int, base: float, terms: list[tuple[int, float, float]])
     return np.round(y).astype(int)
 
 
+# Repeated strips are laid end to end by the stage with a small overlap (up to about 1.4 points,
+# more where one map's series of copies meets the next map's), so the joins never line up to the
+# exact pixel. A strip therefore keeps its outline level over SEAM_FLAT columns at each end and
+# blends into its profile over SEAM_RAMP more: a copy shifted by a point or two then shows no
+# step where it meets its neighbour.
+SEAM_FLAT, SEAM_RAMP = 6, 28
+
+
+def seam_level(heights: np.ndarray) -> np.ndarray:
+    """The profile with both ends held at one height (the mean of its two end columns)."""
+    w = len(heights)
+    level = (heights[0] + heights[-1]) / 2.0
+    x = np.arange(w)
+    d = np.minimum(x, w - 1 - x).astype(np.float64)  # distance from the nearer end
+    t = np.clip((d - SEAM_FLAT) / SEAM_RAMP, 0.0, 1.0)
+    t = t * t * (3 - 2 * t)  # smoothstep: no kink where the ramp meets the profile
+    return np.round(level + (heights - level) * t).astype(int)
+
+
 def silhouette_strip(w, h, heights, color, edge=None, top_color=None, snow=0) -> Image.Image:
     a = np.zeros((h, w, 4), dtype=np.uint8)
     for x in range(w):
@@ -82,38 +98,35 @@ def silhouette_strip(w, h, heights, color, edge=None, top_color=None, snow=0) ->
 
 
 def sky(t) -> Image.Image:
+    """The sky behind a stage. It is repeated every picture width along the whole stage, so it
+    holds nothing that would show as a copy (no sun or moon): a gradient and scattered stars."""
     img = px.vgradient(SKY_W, SKY_H, t["sky"], bands=14)
     d = px.draw(img)
     rng = px.Rng(7)
     for _ in range(t["stars"]):
-        x, y = rng.randint(0, SKY_W - 1), rng.randint(0, int(SKY_H * 0.6))
+        x, y = rng.randint(2, SKY_W - 3), rng.randint(0, int(SKY_H * 0.6))  # sparkles stay whole
         c = (255, 255, 230, 255) if rng.random() < 0.7 else (200, 220, 255, 255)
         d.point([(x, y)], fill=c)
         if rng.random() < 0.12:
             d.point([(x - 1, y), (x + 1, y), (x, y - 1), (x, y + 1)], fill=px.mix(c, t["sky"][0][1], 0.5))
-    kind, col, cx, cy = t["sun"]
-    glow = px.new(SKY_W, SKY_H)
-    r = 28 if kind == "sun" else 24
-    px.draw(glow).ellipse([cx - r, cy - r, cx + r, cy + r], fill=col[:3] + (70 if kind == "sun" else 40,))
-    img.alpha_composite(glow)
-    d = px.draw(img)
-    if kind == "sun":
-        d.ellipse([cx - 20, cy - 20, cx + 20, cy + 20], fill=col)
-    else:
-        d.ellipse([cx - 16, cy - 16, cx + 16, cy + 16], fill=col)
-        d.ellipse([cx - 8, cy - 10, cx - 2, cy - 4], fill=C("e0d8b8"))
-        d.ellipse([cx + 4, cy + 2, cx + 10, cy + 8], fill=C("e0d8b8"))
     return img
 
 
 def cloud(t) -> Image.Image:
-    img = px.new(96, 36)
+    """A puffy cloud, rounded on every side with a clear margin: the clouds drift to and fro
+    and pass out at the view's edges, so no side of the picture may end in a straight cut."""
+    img = px.new(100, 40)
     d = px.draw(img)
-    for x, y, r in ((22, 22, 13), (44, 15, 15), (66, 20, 13), (80, 25, 9), (12, 27, 8)):
+    for x, y, r in ((24, 24, 12), (44, 17, 14), (64, 21, 12), (80, 26, 9), (14, 28, 8), (50, 28, 10)):
         d.ellipse([x - r, y - r, x + r, y + r], fill=t["cloud"])
-    d.rectangle([8, 26, 88, 34], fill=t["cloud"])
-    d.rectangle([10, 31, 86, 34], fill=t["cloud_d"])
-    return px.outline(img, t["cloud_d"])
+    d.rounded_rectangle([8, 24, 90, 36], radius=6, fill=t["cloud"])
+    shade = px.new(100, 40)
+    px.draw(shade).rounded_rectangle([12, 32, 86, 36], radius=2, fill=t["cloud_d"])
+    a = np.asarray(img).copy()
+    sh = np.asarray(shade)
+    under = (sh[:, :, 3] > 0) & (a[:, :, 3] > 0)
+    a[under] = sh[under]
+    return px.outline(Image.fromarray(a, "RGBA"), t["cloud_d"])
 
 
 def far_mountains(t, n) -> Image.Image:
@@ -121,14 +134,14 @@ def far_mountains(t, n) -> Image.Image:
     hs = periodic_profile(STRIP_W, 110, [(2, 30, 0.3 * n), (3, 16, 1.1 + n), (7, 6, 2.0)])
     if t["deco"] == "pyramid":  # dunes: smooth and low
         hs = periodic_profile(STRIP_W, 70, [(2, 20, n), (5, 8, 0.5)])
+    hs = seam_level(hs)
     img = silhouette_strip(STRIP_W, h, hs, t["far"], edge=t["far_top"], top_color=t["far_top"],
                            snow=4 if n == 1 else 2)
     return img
 
 
-def near_hills(t) -> Image.Image:
-    h = 120
-    hs = periodic_profile(STRIP_W, 70, [(1, 14, 0.7), (4, 10, 0.2), (9, 3, 1.0)])
+def near_hills(t, h=120, base=70, terms=((1, 14, 0.7), (4, 10, 0.2), (9, 3, 1.0))) -> Image.Image:
+    hs = seam_level(periodic_profile(STRIP_W, base, list(terms)))
     img = silhouette_strip(STRIP_W, h, hs, t["hill"], edge=px.shade(t["hill"], 1.2))
     a = np.asarray(img).copy()
     mask = px.dither_mask(STRIP_W, h, 0.5) & (a[:, :, 3] > 0)
@@ -174,14 +187,17 @@ def tree(t, kind=None, size=1.0) -> Image.Image:
 
 def tree_line(t, seed) -> Image.Image:
     h = 90
-    img = near_hills(t).crop((0, 60, STRIP_W, 120))
+    # a lower hill band of its own (never cut flat by the strip's height)
+    hills = near_hills(t, h=60, base=38, terms=((1, 8, 0.7), (4, 6, 0.2), (9, 2, 1.0)))
     strip = px.new(STRIP_W, h)
-    strip.alpha_composite(img, (0, h - img.height))
+    strip.alpha_composite(hills, (0, h - hills.height))
     rng = px.Rng(seed)
-    x = 0
-    while x < STRIP_W:
+    x = SEAM_FLAT + 2  # trees stay clear of the ends, where copies meet
+    while True:
         tr = tree(t, size=1.0 if rng.random() < 0.6 else 0.75)
-        px.wrap_paste(strip, tr, x, h - tr.height - rng.randint(4, 14))
+        if x + tr.width > STRIP_W - SEAM_FLAT - 2:
+            break
+        strip.alpha_composite(tr, (x, h - tr.height - rng.randint(4, 14)))
         x += tr.width + rng.randint(6, 30)
     return strip
 
@@ -191,20 +207,23 @@ def bushes(t) -> Image.Image:
     img = px.new(STRIP_W, h)
     d = px.draw(img)
     base = t["hill_d"] if t["tree"] != "cactus" else t["ground_d"]
-    for i in range(0, STRIP_W, 20):
+    # Round bushes stay clear of the ends; across the join runs a trimmed hedge with a level top,
+    # so copies that overlap by a point or two meet without a step.
+    for i in range(20, STRIP_W - 20, 20):
         r = 10 + (i * 7) % 6
-        cx = i + 10
-        for dx in (-STRIP_W, 0, STRIP_W):
-            d.ellipse([cx - r + dx, h - 2 * r - 2, cx + r + dx, h + 4], fill=base)
+        d.ellipse([i - r, h - 2 * r - 2, i + r, h + 4], fill=base)
     d.rectangle([0, h - 8, STRIP_W, h], fill=base)
+    hedge = h - 18
+    d.rectangle([0, hedge, 14, h], fill=base)
+    d.rectangle([STRIP_W - 15, hedge, STRIP_W - 1, h], fill=base)
     # fence in front on meadow and night, rocks in the desert
     if t["tree"] == "cactus":
         rng = px.Rng(5)
         for _ in range(9):
-            x = rng.randint(0, STRIP_W - 1)
+            x = rng.randint(SEAM_FLAT + 2, STRIP_W - 14 - SEAM_FLAT - 2)
             rock = px.new(14, 8)
             px.draw(rock).ellipse([0, 0, 13, 11], fill=t["dirt"])
-            px.wrap_paste(img, px.outline(rock, t["dirt_d"]), x, h - 9)
+            img.alpha_composite(px.outline(rock, t["dirt_d"]), (x, h - 9))
     else:
         wood = t["trunk"] if t["tree"] == "round" else t["wall_d"]
         for x in range(4, STRIP_W, 16):
