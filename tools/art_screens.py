@@ -220,13 +220,16 @@ def stage_button(n: int) -> Image.Image:
 
 
 def select_frames() -> dict[str, Image.Image]:
-    out = {"main_select_back.png": panel(300, 440)}
+    # 416 points tall so the panel stays inside a 3:4 screen (427 points tall); the back button is
+    # placed from the panel's height and sits just below the third stage button there, so it is
+    # kept low (32 points).
+    out = {"main_select_back.png": panel(300, 416)}
     head = slab(200, 32, YELLOW, radius=6)
     center_paste(head, pixfont.label("STAGE SELECT", C("6b3a1e"), None, scale=2), 100, 14)
     out["main_select_title.png"] = head
     for n in (1, 2, 3):
         out[f"main_select_btn_stage{n}.png"] = stage_button(n)
-    out["main_select_btn_titleback.png"] = button(120, 36, "BACK", GREY)
+    out["main_select_btn_titleback.png"] = button(120, 32, "BACK", GREY)
     return out
 
 
