@@ -47,7 +47,11 @@ bool parseSeconds(const std::string& text, double& out) {
 const char* usageText() {
     return "usage: morvek [--headless] [--window WxH] [--fullscreen] [--stage N] [--script FILE]\n"
            "              [--max-seconds S] [--seed N] [--save-dir DIR] [--report FILE.json]\n"
-           "              [--assets DIR[:DIR...]] [--record FILE] [--watch] [--check-stage DIR_OR_FILE]\n";
+           "              [--assets DIR[:DIR...]] [--record FILE] [--watch] [--check-stage DIR_OR_FILE]\n"
+           "  --record FILE  write the window's touches, focus changes and quit as a script; replay it with\n"
+           "                 --headless --script FILE (the size and stage its header names; its '# seed N'\n"
+           "                 line is used unless --seed is given) from a save in the same state\n"
+           "  --watch        with --stage N: reload the stage when one of its map files changes\n";
 }
 
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error) {

@@ -36,8 +36,8 @@ std::string Recorder::text() const {
     std::snprintf(line, sizeof line, "# seed %llu\n", static_cast<unsigned long long>(header_.seed));
     out += line;
     const std::string stage = header_.stage > 0 ? " --stage " + std::to_string(header_.stage) : std::string();
-    std::snprintf(line, sizeof line, "# replay: morvek --headless --window %dx%d%s --script FILE\n", header_.width,
-                  header_.height, stage.c_str());
+    std::snprintf(line, sizeof line, "# replay: morvek --headless --window %dx%d%s --script FILE\n",
+                  header_.width, header_.height, stage.c_str());
     out += line;
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         const Entry& e = entries_[i];
@@ -45,8 +45,8 @@ std::string Recorder::text() const {
         // A headless tap releases at its press point before anything else of the next frame.
         if (kind == ScriptCommand::Kind::Down && i + 1 < entries_.size()) {
             const Entry& next = entries_[i + 1];
-            if (next.kind == ScriptCommand::Kind::Up && next.frame == e.frame + 1 && next.point.x == e.point.x &&
-                next.point.y == e.point.y) {
+            if (next.kind == ScriptCommand::Kind::Up && next.frame == e.frame + 1 &&
+                next.point.x == e.point.x && next.point.y == e.point.y) {
                 kind = ScriptCommand::Kind::Tap;
                 ++i;
             }
@@ -56,8 +56,11 @@ std::string Recorder::text() const {
             case ScriptCommand::Kind::Tap:
             case ScriptCommand::Kind::Down:
             case ScriptCommand::Kind::Move:
-            case ScriptCommand::Kind::Up: out += " " + formatPoint(e.point); break;
-            default: break;
+            case ScriptCommand::Kind::Up:
+                out += " " + formatPoint(e.point);
+                break;
+            default:
+                break;
         }
         out += "\n";
     }

@@ -23,7 +23,7 @@ public:
     static constexpr int MAP_COUNT = 11;
 
     struct Stamp {
-        std::string path;  // empty: not found through the search paths
+        std::string path;      // empty: not found through the search paths
         int64_t modified = 0;  // file clock ticks
         uint64_t size = 0;
         bool operator==(const Stamp&) const = default;

@@ -25,15 +25,16 @@ TEST(RecordTime, EveryFrameComesBackFromItsWrittenTime) {
         const std::string t = desktop::timeForFrame(frame);
         const ScriptCommand c = parse("at " + t + " quit\n").commands.at(0);
         return c.frame == frame ? ::testing::AssertionSuccess()
-                                : ::testing::AssertionFailure() << "frame " << frame << " written " << t
-                                                                << " reads as " << c.frame;
+                                : ::testing::AssertionFailure()
+                                      << "frame " << frame << " written " << t << " reads as " << c.frame;
     };
     // The first hour frame by frame, then far-out frames up to the longest script time.
     for (uint64_t f = 0; f < 216000; ++f) ASSERT_TRUE(check(f));
     for (uint64_t f = 216000; f < 600000000; f = f * 3 + 7) ASSERT_TRUE(check(f));
     EXPECT_EQ(desktop::timeForFrame(0), "0");
     EXPECT_EQ(desktop::timeForFrame(30), "0.5");
-    EXPECT_EQ(desktop::timeForFrame(1), "0.01666667") << "a frame that needs digits gets only the ones it needs";
+    EXPECT_EQ(desktop::timeForFrame(1), "0.01666667")
+        << "a frame that needs digits gets only the ones it needs";
 }
 
 TEST(RecordSeed, ASeedLineNamesTheSeedAndOtherCommentsStayComments) {
@@ -99,10 +100,10 @@ TEST(Recorder, WritesWhatWasAppliedInOrderWithTapsForOneFramePresses) {
         engine::Vec2 point;
     };
     const Expect expected[] = {
-        {Kind::Foreground, 0, {}}, {Kind::Tap, 30, a},         {Kind::Down, 40, a}, {Kind::Up, 42, a},
-        {Kind::Down, 50, b},       {Kind::Up, 51, c},          {Kind::Down, 60, b}, {Kind::Move, 60, c},
-        {Kind::Up, 61, c},         {Kind::Down, 70, a},        {Kind::Background, 71, {}},
-        {Kind::Up, 71, a},         {Kind::Pause, 90, {}},      {Kind::Quit, 100, {}},
+        {Kind::Foreground, 0, {}}, {Kind::Tap, 30, a},    {Kind::Down, 40, a},        {Kind::Up, 42, a},
+        {Kind::Down, 50, b},       {Kind::Up, 51, c},     {Kind::Down, 60, b},        {Kind::Move, 60, c},
+        {Kind::Up, 61, c},         {Kind::Down, 70, a},   {Kind::Background, 71, {}}, {Kind::Up, 71, a},
+        {Kind::Pause, 90, {}},     {Kind::Quit, 100, {}},
     };
     ASSERT_EQ(script.commands.size(), std::size(expected)) << text;
     for (std::size_t i = 0; i < std::size(expected); ++i) {

@@ -1,8 +1,7 @@
 // A windowed run under SDL's dummy video driver, fed synthetic window events, records a script;
 // the program replays it headless and must end where the window did.
-#include <gtest/gtest.h>
-
 #include <SDL2/SDL.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -80,8 +79,8 @@ protected:
         dir_ = tmpl;
         // The first start of a stage plays its opening and clears the saved flag; both runs
         // start from the save that first start left, so neither plays it.
-        ASSERT_EQ(runProgram("--headless --stage 1 --max-seconds 0.05 --assets '" + ASSETS + "' --save-dir '" +
-                             (dir_ / "primed").string() + "'"),
+        ASSERT_EQ(runProgram("--headless --stage 1 --max-seconds 0.05 --assets '" + ASSETS +
+                             "' --save-dir '" + (dir_ / "primed").string() + "'"),
                   0);
         for (const char* copy : {"window-save", "replay-save"})
             fs::copy(dir_ / "primed", dir_ / copy, fs::copy_options::recursive);
@@ -133,16 +132,17 @@ TEST_F(RecordWindow, AHeadlessReplayOfTheRecordingEndsWithTheSameScoreScenesAndF
         ASSERT_EQ(runner.run(), 0) << "under the dummy video driver the window must open";
     }
     const std::string text = readFile(script);
-    for (const char* line : {"# seed ", "tap 160 284.", "down ", "move ", "up ", "background\n", "foreground\n",
-                             "at 11 quit\n"})
+    for (const char* line :
+         {"# seed ", "tap 160 284.", "down ", "move ", "up ", "background\n", "foreground\n", "at 11 quit\n"})
         EXPECT_NE(text.find(line), std::string::npos) << "no '" << line << "' in\n" << text;
 
     const fs::path replayReport = dir_ / "replay.json";
     const std::string windowSize = "--window " + std::to_string(WIDTH) + "x" + std::to_string(HEIGHT);
-    EXPECT_NE(text.find(windowSize), std::string::npos) << "the replay line must name the window size\n" << text;
-    ASSERT_EQ(runProgram("--headless " + windowSize + " --stage 1 --script '" + script.string() + "' --assets '" + ASSETS +
-                         "' --save-dir '" + (dir_ / "replay-save").string() + "' --report '" +
-                         replayReport.string() + "'"),
+    EXPECT_NE(text.find(windowSize), std::string::npos) << "the replay line must name the window size\n"
+                                                        << text;
+    ASSERT_EQ(runProgram("--headless " + windowSize + " --stage 1 --script '" + script.string() +
+                         "' --assets '" + ASSETS + "' --save-dir '" + (dir_ / "replay-save").string() +
+                         "' --report '" + replayReport.string() + "'"),
               0);
     const auto window = nlohmann::json::parse(readFile(windowReport));
     const auto replay = nlohmann::json::parse(readFile(replayReport));

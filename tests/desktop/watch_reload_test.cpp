@@ -4,8 +4,8 @@
 
 #include <chrono>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -73,7 +73,9 @@ protected:
         std::error_code ec;
         fs::remove_all(dir_, ec);
     }
-    fs::path map(int index) const { return dir_ / "root" / "stage" / desktop::StageWatcher::mapFileName(STAGE, index); }
+    fs::path map(int index) const {
+        return dir_ / "root" / "stage" / desktop::StageWatcher::mapFileName(STAGE, index);
+    }
     int count(const std::string& fragment) {
         std::lock_guard<std::mutex> lock(logMutex_);
         int n = 0;
