@@ -344,20 +344,22 @@ def detail_band() -> Image.Image:
     return img
 
 
-# The new-record tag is centred on the score's middle line but its ink stays in the top half of
-# the frame: it hangs above the best block's letters (whose cap line is a few points above that
-# middle line) and so never covers them, whatever the width of the two numbers.
-NEW_RECORD_W, NEW_RECORD_H = 48, 64
+# The new-record tag is centred on the score's middle line but its plate fills only the top of
+# the frame, ending 2 points above that line: the best block's capitals reach about 1.5 points
+# above it, so the tag rides over them and never covers them, whatever the width of the two
+# numbers (with a 100 % score and best its lower right corner, rounded off, meets the "B").
+NEW_RECORD_W, NEW_RECORD_H = 44, 54
+TAG_RED = (RED[0], C("c41f30"), RED[2])  # a brighter lip than the buttons': the tag is small
 
 
 def new_record_tag() -> Image.Image:
     img = px.new(NEW_RECORD_W, NEW_RECORD_H)
     tag_w, tag_h = NEW_RECORD_W, 25
-    img.alpha_composite(slab(tag_w, tag_h, RED, radius=4), (0, 0))
+    img.alpha_composite(slab(tag_w, tag_h, TAG_RED, radius=4), (0, 0))
     d = px.draw(img)
     # a little tail pointing down-left at the score
     d.polygon([(3, tag_h - 2), (9, tag_h - 2), (3, tag_h + 3)], fill=px.OUTLINE)
-    d.polygon([(4, tag_h - 3), (8, tag_h - 3), (4, tag_h + 1)], fill=RED[1])
+    d.polygon([(4, tag_h - 3), (8, tag_h - 3), (4, tag_h + 1)], fill=TAG_RED[1])
     for i, word in enumerate(("NEW", "RECORD")):
         lab = pixfont.label(word, C("fff27a"), px.OUTLINE)
         img.alpha_composite(lab, ((tag_w - lab.width) // 2, 1 + i * 9))
