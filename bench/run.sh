@@ -3,7 +3,8 @@
 # prints one table of the figures against their targets.
 #   bench/run.sh                 everything (a few minutes)
 #   bench/run.sh --json FILE     also keep Google Benchmark's JSON output
-# Environment: MORVEK_BENCH_BUILD_DIR (default build-bench), MORVEK_BENCH_CPUS (default 0,1).
+# Environment: MORVEK_BENCH_BUILD_DIR (default build-bench), MORVEK_BENCH_CPUS (default 0,1),
+# MORVEK_BENCH_JOBS (build jobs, default at most 6).
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD_DIR="${MORVEK_BENCH_BUILD_DIR:-$ROOT/build-bench}"
@@ -11,11 +12,18 @@ CPUS="${MORVEK_BENCH_CPUS:-0,1}"
 JSON_OUT=""
 if [ "${1:-}" = "--json" ]; then JSON_OUT="$2"; fi
 
+JOBS="${MORVEK_BENCH_JOBS:-$(( $(nproc) < 6 ? $(nproc) : 6 ))}"
+# Warnings are the debug build's business: GCC 12 at -O3 reports false overflows in library code.
 if [ ! -f "$BUILD_DIR/build.ninja" ]; then
   cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMORVEK_BUILD_TESTS=OFF \
-        -DMORVEK_BUILD_BENCH=ON -DMORVEK_BUILD_ASSETS=ON >/dev/null
+        -DMORVEK_BUILD_BENCH=ON -DMORVEK_BUILD_ASSETS=ON -DMORVEK_WERROR=OFF >/dev/null
 fi
-cmake --build "$BUILD_DIR" --parallel "$(nproc)" >/dev/null
+LOG="$(mktemp)"
+if ! cmake --build "$BUILD_DIR" --parallel "$JOBS" >"$LOG" 2>&1; then
+  grep -E "error|FAILED" "$LOG" | head -20 >&2
+  echo "bench/run.sh: the release build failed (full log: $LOG)" >&2
+  exit 1
+fi
 
 RAW="$(mktemp -d)/bench.json"
 PINNED=(taskset -c "$CPUS")

@@ -56,30 +56,39 @@ std::string zstdExact(const std::vector<uint8_t>& in, std::size_t size, std::vec
 }
 
 std::string parseCsv(std::string_view text, std::size_t expected, std::vector<uint32_t>& out) {
-    out.clear();
-    out.reserve(expected);
-    std::size_t i = 0;
-    const std::size_t n = text.size();
-    while (i < n) {
-        while (i < n && isSpace(text[i])) ++i;
-        if (i >= n) break;
-        if (text[i] < '0' || text[i] > '9') return "csv data has a character that is not a tile number";
-        uint64_t v = 0;
-        while (i < n && text[i] >= '0' && text[i] <= '9') {
-            v = v * 10 + uint64_t(text[i] - '0');
+    // One pass over raw characters into a buffer sized for the layer: the maps are mostly long
+    // runs of "0," and this loop is most of the reading of a map.
+    constexpr const char* NOT_A_NUMBER = "csv data has a character that is not a tile number";
+    out.assign(expected, 0);
+    uint32_t* dst = out.data();
+    std::size_t count = 0;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end) {
+        while (p < end && isSpace(*p)) ++p;
+        if (p == end) break;
+        unsigned digit = unsigned(*p) - unsigned('0');
+        if (digit > 9) return NOT_A_NUMBER;
+        uint64_t v = digit;
+        for (++p; p < end && (digit = unsigned(*p) - unsigned('0')) <= 9; ++p) {
+            v = v * 10 + digit;
             if (v > 0xFFFFFFFFull) return "csv data has a tile number above 32 bits";
-            ++i;
         }
-        if (out.size() == expected) return "csv data has more tiles than the layer";
-        out.push_back(uint32_t(v));
-        while (i < n && isSpace(text[i])) ++i;
-        if (i < n) {
-            if (text[i] != ',') return "csv data has a character that is not a tile number";
-            ++i;
+        if (count == expected) return "csv data has more tiles than the layer";
+        dst[count++] = uint32_t(v);
+        if (p < end && *p == ',') {
+            ++p;
+            continue;
+        }
+        while (p < end && isSpace(*p)) ++p;
+        if (p < end) {
+            if (*p != ',') return NOT_A_NUMBER;
+            ++p;
         }
     }
-    if (out.size() != expected)
-        return "csv data holds " + std::to_string(out.size()) + " tiles, expected " + std::to_string(expected);
+    out.resize(count);
+    if (count != expected)
+        return "csv data holds " + std::to_string(count) + " tiles, expected " + std::to_string(expected);
     return {};
 }
 
