@@ -164,6 +164,8 @@ public:
     // True once the loading thread has handed its results to the main thread's queue (the
     // dispatch itself runs on the next frame). Waits up to `seconds`; for tests and tools.
     bool waitForStageLoad(double seconds) const;
+    // Longest the per-frame step waits for the loading thread before going on without it.
+    static constexpr float LOAD_WAIT_LIMIT = 5.f;
     void dispatchThreadCallbacks();
     // Queueing from one map (any thread; every append holds mtx).
     bool initObjectEnemy(int k, TiledMap* map);
@@ -319,6 +321,8 @@ protected:
     int initNextStageNo_ = -1;
     int initCurrentStageNo_ = -1;
     std::shared_ptr<LoadSync> loadSync_;
+    bool loadAwaited_ = false;
+    void awaitStageLoad();
     bool loadStarted_ = false;
 };
 

@@ -13,6 +13,7 @@
 #include "engine/event/EventDispatcher.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/Scheduler.h"
 #include "stage/StageLayer.h"
 #include "storage/PrivateUserDefault.h"
 
@@ -36,6 +37,7 @@ constexpr float BADGE_EASE_RATE = 0.3f;
 }  // namespace
 
 void StageLayer::update(float dt) {
+    awaitStageLoad();
     jumpLag_ += dt;
     jumpLagDown_ += dt;
     if (flagWaitScroll_) return;
@@ -43,6 +45,23 @@ void StageLayer::update(float dt) {
     const float step = std::clamp(dt, MIN_STEP, MAX_STEP);
     updateForStageScroll(step);
     updateForScore(step);
+}
+
+void StageLayer::awaitStageLoad() {
+    // The run may start while the loading thread still reads maps 1 to 10. Building objects from
+    // half-filled queues would make what the player meets depend on the thread's speed, and a
+    // replay could differ from its recording; so the first step after the load began waits for
+    // it. On a device the tap-to-start screen outlasts the load by far and this returns at once.
+    if (!loadSync_ || loadAwaited_) return;
+    loadAwaited_ = true;
+    if (!waitForStageLoad(LOAD_WAIT_LIMIT)) {
+        ENGINE_WARN("stage %d: the loading thread took over %.0f s; going on without it", stageNumber_,
+                    double(LOAD_WAIT_LIMIT));
+        return;
+    }
+    // The thread hands its results back through the main-thread queue; take them now rather
+    // than at a frame that depends on when the thread finished.
+    engine::Director::getInstance()->getScheduler()->drainMainThreadQueue();
 }
 
 void StageLayer::updateForStageScroll(float dt) {

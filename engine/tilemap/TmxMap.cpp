@@ -46,7 +46,15 @@ void TmxMap::loadTextures() {
     texturesLoaded_ = true;
     textures_.clear();
     for (const TmxTileset& ts : data_.tilesets) {
-        Texture2D* texture = ts.imagePath.empty() ? nullptr : TextureCache::instance().addImage(ts.imagePath);
+        Texture2D* texture = nullptr;
+        if (!ts.imagePath.empty()) {
+            // Beside the map first (as Tiled sees it); then by its name through the search paths,
+            // since generated tileset pictures live in another resource root than the maps.
+            std::string error;
+            texture = TextureCache::instance().addImage(ts.imagePath, error);
+            if (!texture && ts.image != ts.imagePath) texture = TextureCache::instance().addImage(ts.image, error);
+            if (!texture) ENGINE_WARN("TMX tileset picture %s: %s", ts.imagePath.c_str(), error.c_str());
+        }
         textures_.emplace_back(texture);
     }
 }
