@@ -17,6 +17,7 @@ PACKAGES=(
   xvfb xauth
   desktop-file-utils appstream dpkg-dev
   tiled
+  clang-14 libclang-rt-14-dev  # fuzz/run.sh: clang with libFuzzer and the sanitizer runtimes
 )
 
 missing_packages() {
