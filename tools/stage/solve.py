@@ -10,7 +10,8 @@ Search, one jump at a time, depth first:
   1. Run the taps found so far with nothing after them; the hero runs until it falls out of the
      world (the result screen follows RESULT_LAG frames later) or stands against a wall (the run
      goes on until the script quits; the frame where progress stopped is found by bisection).
-  2. Try one more tap at every frame of the WINDOW frames before that end. Frames whose run gets
+  2. Try one more tap at every third frame of the WINDOW frames before that end (every frame
+     when that finds nothing, then a window three times as long). Frames whose run gets
      furthest form intervals (the tap's feasible windows); the next tap is the middle frame of the
      widest interval, so the script keeps a margin on both sides.
   3. When no frame gets further, the previous tap is replaced by its next alternative (another
@@ -40,6 +41,7 @@ TRIAL_HORIZON = 40 * FPS  # a trial quits this long after its last tap
 RESULT_SCENE = 2          # onSceneEnter code of the result screen
 QUIT_AFTER_RESULT = 3 * FPS
 GOAL = 10000
+COARSE_STEP = 3           # frames between the first tries of a jump's next tap
 
 
 def script_text(taps, quit_frame, comment=True):
@@ -114,10 +116,11 @@ class Solver:
             self.log(f"  the result screen comes {self.result_lag} frames after progress stops")
         return score, hi, result is not None
 
-    def alternatives(self, taps, score, end, window):
-        """Intervals of next-tap frames that get further than `score`, best first, as middles."""
+    def alternatives(self, taps, score, end, window, step=1):
+        """Intervals of next-tap frames that get further than `score`, best first, as middles.
+        With step > 1 only every step-th frame is tried: a middle is then within step/2 frames."""
         first = (taps[-1] if taps else START_TAP_FRAME) + MIN_GAP
-        frames = list(range(max(first, end - window), end + 2))
+        frames = list(range(end + 1, max(first, end - window) - 1, -step))[::-1]
         if not frames:
             return []
         results = self.g.run_many([(taps + [f], f + TRIAL_HORIZON) for f in frames])
@@ -147,7 +150,9 @@ class Solver:
                      f" {self.g.count} trials")
             if score >= GOAL:
                 return taps, score
-            alts = self.alternatives(taps, score, end, self.window)
+            alts = self.alternatives(taps, score, end, self.window, COARSE_STEP)
+            if not alts:  # a window narrower than the coarse step
+                alts = self.alternatives(taps, score, end, self.window)
             if not alts:
                 alts = self.alternatives(taps, score, end, 3 * self.window)
             if alts:
