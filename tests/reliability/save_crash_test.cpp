@@ -1,0 +1,171 @@
+// Saves survive the process being killed at any moment: a child writes records and flags through
+// the game's setters and acknowledges each returned write; it is killed with SIGKILL after a
+// random delay, and the store it leaves must open without being set aside as damaged and hold
+// every acknowledged write (or the one in flight). The same store is reused from kill to kill,
+// so later rounds open files with a hot journal left by the previous kill.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/storage/KeyValueStore.h"
+#include "game/GameScene.h"
+#include "storage/PrivateUserDefault.h"
+#include "tests/reliability/ChildProcess.h"
+#include "tests/reliability/SaveSequence.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using savetest::SLOT_COUNT;
+using savetest::SLOTS;
+
+constexpr int WRITER_KILLS = 200;
+// Kill delays are drawn from [0, this]: the short end lands while the child starts and opens or
+// creates the store, the long end after a few dozen synced writes.
+constexpr int MAX_WRITER_KILL_DELAY_US = 50000;
+constexpr int GAME_KILLS = 10;
+constexpr unsigned KILL_SEED = 20240611;
+
+class SaveCrash : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "morvek-save-crash-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir_ = tmpl;
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+    void TearDown() override {
+        engine::KeyValueStore::instance().close();
+        if (!HasFailure()) {
+            std::error_code ec;
+            fs::remove_all(dir_, ec);
+        } else {
+            std::cerr << "store and child logs kept in " << dir_ << "\n";
+        }
+    }
+
+    fs::path savePath() const { return dir_ / "save" / engine::KeyValueStore::DEFAULT_FILE_NAME; }
+
+    // Files the store set aside as damaged ("<file>.corrupt-<n>").
+    int asideCount() const {
+        int count = 0;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(dir_ / "save", ec))
+            if (e.path().filename().string().find(".corrupt-") != std::string::npos) ++count;
+        return count;
+    }
+
+    // Opens the store the child left, as the next launch would. Fails the test when it was
+    // unusable or set aside.
+    void openLeftStore(const std::string& when) {
+        ASSERT_TRUE(engine::KeyValueStore::instance().openAt(savePath().string())) << when;
+        ASSERT_EQ(engine::KeyValueStore::instance().getPath(), savePath().string()) << when;
+        ASSERT_EQ(asideCount(), 0) << when << ": the store was found damaged and set aside";
+    }
+
+    fs::path dir_;
+};
+
+// The last acknowledged write number in the child's output (first - 1 when none), checking the
+// lines count up from `first` without a gap.
+int64_t lastAcknowledged(const std::string& output, int64_t first) {
+    std::istringstream in(output);
+    int64_t expected = first;
+    for (std::string line; std::getline(in, line);) {
+        EXPECT_EQ(line, std::to_string(expected)) << "acknowledgements out of order";
+        ++expected;
+    }
+    return expected - 1;
+}
+
+TEST_F(SaveCrash, WriterKilledAtRandomMomentsKeepsEveryReturnedWrite) {
+    // What each slot is known to hold (nullopt: never written).
+    std::array<std::optional<int64_t>, SLOTS.size()> held{};
+    std::mt19937 random(KILL_SEED);
+    std::uniform_int_distribution<int> delay(0, MAX_WRITER_KILL_DELAY_US);
+    int64_t next = 1;
+    int withoutAck = 0, inFlightKept = 0, hotJournals = 0;
+    int64_t acknowledged = 0;
+
+    // A writer that ends on its own first: its every write is there (the check itself works).
+    {
+        reliability::ChildProcess child;
+        ASSERT_TRUE(child.start({MORVEK_SAVE_WRITER, (dir_ / "save").string(), "1", std::to_string(2 * SLOT_COUNT)},
+                                (dir_ / "writer.log").string()))
+            << child.errorText();
+        const int status = child.finish();
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << child.errorText();
+        ASSERT_EQ(lastAcknowledged(child.output(), 1), 2 * SLOT_COUNT);
+        openLeftStore("after a writer that ended");
+        for (int64_t n = SLOT_COUNT + 1; n <= 2 * SLOT_COUNT; ++n) {
+            EXPECT_EQ(savetest::read(SLOTS[savetest::slotOf(n)]), savetest::valueOf(n)) << "write " << n;
+            held[savetest::slotOf(n)] = savetest::valueOf(n);
+        }
+        engine::KeyValueStore::instance().close();
+        next = 2 * SLOT_COUNT + 1;
+    }
+
+    const auto started = std::chrono::steady_clock::now();
+    for (int round = 0; round < WRITER_KILLS && !HasFailure(); ++round) {
+        const int64_t first = next;
+        const int delayUs = delay(random);
+        reliability::ChildProcess child;
+        ASSERT_TRUE(child.start({MORVEK_SAVE_WRITER, (dir_ / "save").string(), std::to_string(first)},
+                                (dir_ / "writer.log").string()))
+            << child.errorText();
+        std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
+        child.kill();
+        const int status = child.finish();
+        const std::string when = "round " + std::to_string(round) + " (killed after " + std::to_string(delayUs) + " us)";
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << when << ": " << child.errorText();
+
+        const int64_t last = lastAcknowledged(child.output(), first);
+        const int64_t inFlight = last + 1;
+        if (last < first) ++withoutAck;
+        acknowledged += last - first + 1;
+        std::error_code ec;
+        if (fs::exists(savePath().string() + "-journal", ec)) ++hotJournals;
+
+        openLeftStore(when);
+        for (int64_t n = first; n <= last; ++n) held[savetest::slotOf(n)] = savetest::valueOf(n);
+        for (std::size_t s = 0; s < SLOTS.size(); ++s) {
+            const std::optional<int64_t> value = savetest::read(SLOTS[s]);
+            const bool isInFlightSlot = savetest::slotOf(inFlight) == s;
+            if (value == held[s]) continue;
+            if (isInFlightSlot && value == savetest::valueOf(inFlight)) {
+                ++inFlightKept;
+                held[s] = value;
+                continue;
+            }
+            ADD_FAILURE() << when << ": " << savetest::keyOf(SLOTS[s]) << " holds "
+                          << (value ? std::to_string(*value) : "nothing") << ", expected "
+                          << (held[s] ? std::to_string(*held[s]) : "nothing")
+                          << (isInFlightSlot ? " or " + std::to_string(savetest::valueOf(inFlight)) : "")
+                          << " (last acknowledged write " << last << ")";
+        }
+        engine::KeyValueStore::instance().close();
+        // The in-flight number is never reused, so a slot's values keep increasing.
+        next = inFlight + 1;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::cout << WRITER_KILLS << " kills in " << seconds << " s: " << acknowledged << " acknowledged writes, "
+              << withoutAck << " kills before the first, " << hotJournals << " hot journals left, "
+              << inFlightKept << " in-flight writes found committed\n";
+    // Both ends of the delay range must have been reached, or the rounds test less than they say.
+    EXPECT_GT(withoutAck, 0) << "no kill landed before the first write returned";
+    EXPECT_GT(WRITER_KILLS - withoutAck, WRITER_KILLS / 2) << "most kills landed before any write returned";
+}
+
+}  // namespace
