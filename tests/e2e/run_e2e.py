@@ -19,7 +19,6 @@ from layout import Layout
 # A point on the game scene away from the pause button: taps there only start the run or jump.
 PLAY_FIELD = (160.0, 300.0)
 SEED = 1
-SETTLE_SHOTS = 6
 FPS = 60
 
 
@@ -84,14 +83,6 @@ def t(seconds, command, point=None):
     return "at %.3f %s %.2f %.2f" % (seconds, command, point[0], point[1])
 
 
-def settle(seconds):
-    """Shots just before a run starts. The stage's course is read by a loading thread in real time
-    while the headless frames run as fast as they can; writing a few PNGs gives that thread the
-    real time a player's tap-to-start screen would. (Without it a run sometimes starts before the
-    course is there and the hero falls at once.)"""
-    return ["at %.3f shot settle%d" % (seconds - 0.05 * (k + 1), k) for k in range(SETTLE_SHOTS)]
-
-
 def expect_in_order(calls, expected, what):
     """`expected` (name, args-or-None) must appear in `calls` in this order; others may come between."""
     i = 0
@@ -152,11 +143,9 @@ def case_flow(ctx):
         t(early_tap, "tap", start),
         t(7.1, "shot loading_full"),
         t(late_tap, "tap", start),
-        *settle(9.5),
         t(9.5, "tap", PLAY_FIELD),
         t(29.0, "shot result_first"),
         t(29.5, "tap", L.result_retry()),
-        *settle(31.0),
         t(31.0, "tap", PLAY_FIELD),
         t(51.0, "tap", L.result_select()),
         t(52.0, "shot select_after"),
@@ -234,11 +223,9 @@ def case_badge(ctx):
     only equals the best, though the celebration (review request) still comes. Title leaves."""
     L = ctx.layout
     r = Run(ctx, "badge", [
-        *settle(1.0),
         t(1.0, "tap", PLAY_FIELD),
         t(19.0, "shot first"),
         t(19.5, "tap", L.result_retry()),
-        *settle(21.0),
         t(21.0, "tap", PLAY_FIELD),
         t(39.0, "shot equal"),
         t(39.5, "tap", L.result_title()),
@@ -261,7 +248,7 @@ def case_badge(ctx):
 
 def idle_run_end(ctx, name, extra):
     """The frame at which the result screen of a stage-1 run started at 1.0 s comes up."""
-    lines = settle(1.0) + [t(1.0, "tap", PLAY_FIELD)] + extra + [t(30.0, "quit")]
+    lines = [t(1.0, "tap", PLAY_FIELD)] + extra + [t(30.0, "quit")]
     r = Run(ctx, name, sorted(lines, key=lambda l: float(l.split()[1])), stage=1)
     frames = r.scene_frames(2)
     check(len(frames) == 1, "%s: one result screen, scenes %s" % (name, r.report["scenes"]))
