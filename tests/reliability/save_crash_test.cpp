@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -36,6 +37,8 @@ constexpr int WRITER_KILLS = 200;
 constexpr int MAX_WRITER_KILL_DELAY_US = 50000;
 constexpr int GAME_KILLS = 10;
 constexpr unsigned KILL_SEED = 20240611;
+// The idle stage-1 run's result screen has stored the score and counted the play by 18.3 s.
+constexpr double GAME_QUIT_SECONDS = 19.0;
 
 class SaveCrash : public ::testing::Test {
 protected:
@@ -166,6 +169,70 @@ TEST_F(SaveCrash, WriterKilledAtRandomMomentsKeepsEveryReturnedWrite) {
     // Both ends of the delay range must have been reached, or the rounds test less than they say.
     EXPECT_GT(withoutAck, 0) << "no kill landed before the first write returned";
     EXPECT_GT(WRITER_KILLS - withoutAck, WRITER_KILLS / 2) << "most kills landed before any write returned";
+}
+
+// The real program, a stage run that ends and stores its score, killed late in the run (where the
+// result screen writes the records and the play count): every next launch finds its store clean,
+// and the records are either not yet written or the run's score.
+TEST_F(SaveCrash, GameKilledAtRandomMomentsLeavesAStoreThatOpensClean) {
+    if (!fs::is_directory(MORVEK_BUILD_ASSET_DIR "/images")) GTEST_SKIP() << "needs the generated assets";
+    const fs::path script = dir_ / "run.txt";
+    // An idle stage-1 run: the tap starts it, it falls into the first pit, the result screen
+    // stores the score and counts the play, then the program quits.
+    std::ofstream(script) << "at 1.0 tap 160 284\nat " << GAME_QUIT_SECONDS << " quit\n";
+    const fs::path report = dir_ / "report.json";
+    const std::vector<std::string> argv = {MORVEK_PROGRAM, "--headless", "--stage", "1", "--script", script.string(),
+                                           "--save-dir", (dir_ / "save").string(), "--report", report.string(),
+                                           "--seed", "1"};
+    auto uncutRun = [&](const std::string& when) -> int64_t {
+        reliability::ChildProcess game;
+        EXPECT_TRUE(game.start(argv, (dir_ / "game.log").string())) << game.errorText();
+        const int status = game.finish();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << when << ": " << game.errorText();
+        std::ifstream in(report);
+        const nlohmann::json r = nlohmann::json::parse(in, nullptr, false);
+        EXPECT_FALSE(r.is_discarded()) << when << ": no report";
+        if (r.is_discarded()) return 0;
+        EXPECT_EQ(r.value("exit", ""), "quit") << when;
+        return r["best_scores"]["1"][0].get<int64_t>();
+    };
+
+    // One run to the end: its score and how long the program takes to get there.
+    const auto started = std::chrono::steady_clock::now();
+    const int64_t score = uncutRun("the first run");
+    const auto runTime = std::chrono::steady_clock::now() - started;
+    ASSERT_GT(score, 0) << "the idle run stored no best score";
+
+    std::mt19937 random(KILL_SEED);
+    // The writes come in the run's last tenth; kills are spread over its second half.
+    const auto runUs = std::chrono::duration_cast<std::chrono::microseconds>(runTime).count();
+    std::uniform_int_distribution<long long> delay(runUs / 2, runUs);
+    int playCount = 1;
+    int killedAfterWrites = 0;
+    for (int round = 0; round < GAME_KILLS && !HasFailure(); ++round) {
+        const long long delayUs = delay(random);
+        reliability::ChildProcess game;
+        ASSERT_TRUE(game.start(argv, (dir_ / "game.log").string())) << game.errorText();
+        std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
+        game.kill();
+        game.finish();
+        const std::string when = "kill " + std::to_string(round) + " after " + std::to_string(delayUs) + " us";
+        openLeftStore(when);
+        for (int rank = 1; rank <= morvek::GameScene::BEST_RANKS; ++rank) {
+            const int64_t best = morvek::PrivateUserDefault::getNormalStageBestScore(1, rank);
+            EXPECT_TRUE(best == 0 || best == score) << when << ": rank " << rank << " holds " << best;
+        }
+        // The count of plays only grows, by at most the one run that was cut.
+        const int count = morvek::PrivateUserDefault::getPlayCount();
+        EXPECT_TRUE(count == playCount || count == playCount + 1) << when << ": play count " << count;
+        if (count > playCount) ++killedAfterWrites;
+        playCount = count;
+        engine::KeyValueStore::instance().close();
+    }
+    std::cout << GAME_KILLS << " kills of a " << runUs / 1000 << " ms run; " << killedAfterWrites
+              << " after the result screen's writes\n";
+    EXPECT_EQ(uncutRun("the run after the kills"), score);
+    openLeftStore("after the last run");
 }
 
 }  // namespace
