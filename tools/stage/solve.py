@@ -21,6 +21,7 @@ Ends with a full run that must score 10000 and reach the result screen after the
 assets/replays/stage<S>.script with a quit a few seconds after the result screen.
 
 Usage: solve.py MORVEK STAGE [--out FILE] [--jobs 6] [--window 90]
+       solve.py MORVEK STAGE --margins SCRIPT   (how many frames each tap may move, up to 4)
 """
 import argparse
 import json
@@ -173,6 +174,43 @@ class Solver:
         return best[1], best[0]
 
 
+def read_script(path):
+    """Tap frames after the start tap, and the quit frame, of a script this tool wrote."""
+    taps, quit_frame = [], None
+    for line in open(path):
+        w = line.split()
+        if len(w) >= 3 and w[0] == "at":
+            f = round(float(w[1]) * FPS)
+            if w[2] == "tap":
+                taps.append(f)
+            elif w[2] == "quit":
+                quit_frame = f
+    return taps[1:], quit_frame
+
+
+def margins(game, path, reach, log):
+    """For every tap, how many frames earlier and later it may come with the stage still cleared
+    (the others unchanged), up to `reach`."""
+    taps, quit_frame = read_script(path)
+    jobs, where = [], []
+    for i in range(len(taps)):
+        for d in list(range(-reach, 0)) + list(range(1, reach + 1)):
+            t = list(taps)
+            t[i] += d
+            jobs.append((t, quit_frame))
+            where.append((i, d))
+    ok = {}
+    for (i, d), (score, result) in zip(where, game.run_many(jobs)):
+        ok[(i, d)] = score == GOAL and result is not None
+    worst = reach
+    for i in range(len(taps)):
+        early = next((k - 1 for k in range(1, reach + 1) if not ok[(i, -k)]), reach)
+        late = next((k - 1 for k in range(1, reach + 1) if not ok[(i, k)]), reach)
+        worst = min(worst, early, late)
+        log(f"tap {i + 1} at frame {taps[i]}: -{early} / +{late} frames")
+    log(f"smallest margin: {worst} frames")
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("morvek")
@@ -181,6 +219,7 @@ def main():
     ap.add_argument("--jobs", type=int, default=6)
     ap.add_argument("--window", type=int, default=90, help="frames before the failure to try a tap in")
     ap.add_argument("--max-trials", type=int, default=60000)
+    ap.add_argument("--margins", metavar="SCRIPT", help="report how far each tap of SCRIPT may move instead")
     args = ap.parse_args()
     out = args.out or os.path.join(ROOT, "assets", "replays", f"stage{args.stage}.script")
     game = Game(os.path.abspath(args.morvek), args.stage, args.jobs)
@@ -188,6 +227,12 @@ def main():
     def log(msg):
         print(f"[stage {args.stage}] {msg}", flush=True)
 
+    if args.margins:
+        try:
+            margins(game, args.margins, 4, log)
+        finally:
+            shutil.rmtree(game.work, ignore_errors=True)
+        return
     try:
         taps, score = Solver(game, args.window, log).solve(args.max_trials)
         if score < GOAL:
