@@ -81,6 +81,15 @@ int textWidth(TTF_Font* font, const std::string& utf8) {
     return TTF_SizeUTF8(font, utf8.c_str(), &w, &h) == 0 ? w : 0;
 }
 
+// Pixel rows of the surface SDL_ttf renders for one line. It is the font's height, or more when a
+// glyph rises above the font's ascent (stacked accents): SDL_ttf then moves the baseline down by
+// the excess, so the line's descenders reach below the font's height.
+int lineHeight(TTF_Font* font, const std::string& utf8, int fontHeight) {
+    int w = 0, h = 0;
+    if (utf8.empty() || TTF_SizeUTF8(font, utf8.c_str(), &w, &h) != 0) return fontHeight;
+    return std::max(fontHeight, h);
+}
+
 // Splits the text into lines at '\n' and, with maxPx > 0, at the last space that fits (or inside
 // a word wider than the line). Works on code points so a break never splits a character.
 std::vector<std::string> breakLines(TTF_Font* font, const std::string& text, int maxPx) {
@@ -203,7 +212,11 @@ void Label::layoutTTF() {
         widths.push_back(textWidth(font, l));
         widest = std::max(widest, widths.back());
     }
-    const int textH = numLines_ == 0 ? 0 : fontHeight + (numLines_ - 1) * skip;
+    // Lines start `skip` rows apart; the block reaches to the bottom of the lowest rendered line,
+    // so no line's pixels fall outside the texture.
+    int textH = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        textH = std::max(textH, int(i) * skip + lineHeight(font, lines[i], fontHeight));
     const int w = std::min(boxW > 0 ? boxW : widest, MAX_TEXT_TEXTURE_SIDE);
     const int h = std::min(boxH > 0 ? boxH : textH, MAX_TEXT_TEXTURE_SIDE);
     setContentSize(Size(float(w) / csf, float(h) / csf));
