@@ -3,8 +3,10 @@
 Frames arrive at texture resolution (already scaled x2). Each frame is trimmed to its opaque
 bounding box; the plist keeps the untrimmed size (sourceSize) and the offset from the source's
 centre to the trimmed rectangle's centre with y pointing up, so a sprite has the size of the
-untrimmed picture. Tall frames are stored rotated 90 degrees clockwise, which keeps the shelves
-of the packer low. Everything is deterministic: frames are sorted by a total order before packing.
+untrimmed picture. Frames are stored upright: a renderer that blits rectangles (SDL's software
+renderer) would otherwise need a transposed copy of the whole sheet to show a turned frame, which
+costs a sheet's worth of memory and a slow blit per draw. Everything is deterministic: frames are
+sorted by a total order before packing.
 """
 from __future__ import annotations
 
@@ -21,12 +23,11 @@ PADDING = 2  # transparent texture pixels between frames (no bleeding under line
 @dataclass
 class Placed:
     name: str
-    image: Image.Image      # trimmed, unrotated
+    image: Image.Image      # trimmed
     src_w: int
     src_h: int
     trim_x: int             # top-left of the trimmed rect in the source
     trim_y: int
-    rotated: bool = False
     x: int = 0
     y: int = 0
 
@@ -41,27 +42,29 @@ def trim(name: str, img: Image.Image) -> Placed:
 
 
 def _pack_width(frames: list[Placed], width: int) -> int | None:
-    """Shelf packing into the given width; returns the used height or None if a frame is too wide."""
-    x = y = shelf_h = 0
+    """First-fit shelf packing into the given width (frames tallest first, so a shelf is as tall as
+    its first frame and each later frame goes on the first shelf with room left); returns the used
+    height or None if a frame is too wide."""
+    shelves: list[list[int]] = []  # [y, height, x used]
+    bottom = 0
     for f in frames:
-        w, h = (f.image.height, f.image.width) if f.rotated else f.image.size
+        w, h = f.image.size
         if w + PADDING > width:
             return None
-        if x + w + PADDING > width:
-            y += shelf_h
-            x = shelf_h = 0
-        f.x, f.y = x + PADDING // 2, y + PADDING // 2
-        x += w + PADDING
-        shelf_h = max(shelf_h, h + PADDING)
-    return y + shelf_h
+        shelf = next((s for s in shelves if s[2] + w + PADDING <= width), None)
+        if shelf is None:
+            shelf = [bottom, h + PADDING, 0]
+            shelves.append(shelf)
+            bottom += h + PADDING
+        f.x, f.y = shelf[2] + PADDING // 2, shelf[0] + PADDING // 2
+        shelf[2] += w + PADDING
+    return bottom
 
 
 def pack(frames: dict[str, Image.Image]) -> tuple[Image.Image, list[Placed]]:
     placed = [trim(n, frames[n]) for n in sorted(frames)]
-    for f in placed:
-        # Store tall frames lying down: shelf heights then follow the short side.
-        f.rotated = f.image.height > f.image.width * 1.25 and f.image.height > 24
-    placed.sort(key=lambda f: (-(f.image.width if f.rotated else f.image.height), f.name))
+    # Tallest first, so each shelf's height is set by its first frame.
+    placed.sort(key=lambda f: (-f.image.height, f.name))
     best = None
     for width in (256, 512, 1024, 2048, 4096):
         h = _pack_width(placed, width)
@@ -77,8 +80,7 @@ def pack(frames: dict[str, Image.Image]) -> tuple[Image.Image, list[Placed]]:
     _pack_width(placed, width)
     sheet = Image.new("RGBA", (width, height), (0, 0, 0, 0))
     for f in placed:
-        img = f.image.transpose(Image.ROTATE_270) if f.rotated else f.image
-        sheet.paste(img, (f.x, f.y))
+        sheet.paste(f.image, (f.x, f.y))
     return sheet, placed
 
 
@@ -101,7 +103,7 @@ def plist_frames_xml(placed: list[Placed], texture_name: str, size: tuple[int, i
                 "                <key>offset</key>",
                 f"                <string>{{{_num(ox)},{_num(oy)}}}</string>",
                 "                <key>rotated</key>",
-                f"                <{'true' if f.rotated else 'false'}/>",
+                "                <false/>",
                 "                <key>sourceColorRect</key>",
                 f"                <string>{{{{{f.trim_x},{f.trim_y}}},{{{w},{h}}}}}</string>",
                 "                <key>sourceSize</key>",

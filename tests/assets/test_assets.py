@@ -77,12 +77,12 @@ class SheetTest(unittest.TestCase):
                     self.assertEqual(ox, sx + w / 2 - src_w / 2)
                     self.assertEqual(oy, src_h / 2 - (sy + h / 2))  # y up
 
-    def test_some_frames_are_stored_rotated(self):
-        rotated = 0
+    def test_no_frame_is_stored_rotated(self):
+        # A turned frame makes the software renderer keep and blit a transposed copy of its sheet.
         for rel in names.SHEETS:
             plist, _ = load_sheet(rel)
-            rotated += sum(1 for f in plist["frames"].values() if f["rotated"])
-        self.assertGreater(rotated, 0)
+            rotated = sorted(n for n, f in plist["frames"].items() if f["rotated"])
+            self.assertEqual(rotated, [], rel)
 
     def test_every_frame_the_game_uses_is_in_its_sheet(self):
         for rel, frames in names.SHEETS.items():
