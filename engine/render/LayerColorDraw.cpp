@@ -13,7 +13,10 @@ void LayerColor::draw(Renderer& renderer, const AffineTransform& nodeToWorld, ui
                              nodeToWorld.apply(Vec2(contentSize_.width, contentSize_.height))};
     const Vertex v[6] = {{corners[0], color, {}}, {corners[1], color, {}}, {corners[2], color, {}},
                          {corners[2], color, {}}, {corners[1], color, {}}, {corners[3], color, {}}};
-    renderer.drawTriangles(nullptr, v, 6);
+    if (displayedOpacity == 255)
+        renderer.drawOpaqueTriangles(nullptr, v, 6);
+    else
+        renderer.drawTriangles(nullptr, v, 6);
 }
 
 }  // namespace engine

@@ -82,7 +82,7 @@ std::optional<SpriteQuad> cropQuad(const SpriteQuad& q, const Rect& r) {
 }
 
 void drawQuad(Renderer& renderer, Texture2D* texture, const SpriteQuad& q, const AffineTransform& nodeToWorld,
-              const Color4B& color) {
+              const Color4B& color, bool opaque) {
     using C = SpriteQuad::Corner;
     Vec2 world[4];
     for (int i = 0; i < 4; ++i) world[i] = nodeToWorld.apply(q.position[i]);
@@ -122,7 +122,10 @@ void drawQuad(Renderer& renderer, Texture2D* texture, const SpriteQuad& q, const
     const int order[6] = {others[0], diagonal[0], diagonal[1], diagonal[0], diagonal[1], others[1]};
     Vertex v[6];
     for (int i = 0; i < 6; ++i) v[i] = Vertex{world[order[i]], color, uv[order[i]]};
-    renderer.drawTriangles(texture, v, 6);
+    if (opaque && color.a == 255)
+        renderer.drawOpaqueTriangles(texture, v, 6);
+    else
+        renderer.drawTriangles(texture, v, 6);
 }
 
 }  // namespace engine

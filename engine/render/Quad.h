@@ -22,8 +22,9 @@ struct SpriteQuad {
 // interpolated; nullopt when nothing is left.
 std::optional<SpriteQuad> cropQuad(const SpriteQuad& quad, const Rect& nodeRect);
 
-// Two triangles through nodeToWorld, every vertex of one colour.
+// Two triangles through nodeToWorld, every vertex of one colour. `opaque`: the texels shown and
+// the colour's alpha are all 255, so the renderer may write instead of blend.
 void drawQuad(Renderer& renderer, Texture2D* texture, const SpriteQuad& quad,
-              const AffineTransform& nodeToWorld, const Color4B& color);
+              const AffineTransform& nodeToWorld, const Color4B& color, bool opaque = false);
 
 }  // namespace engine

@@ -23,6 +23,12 @@ public:
     virtual ~Renderer() = default;
     // Triangles (every 3 vertices one); texture null = solid colour.
     virtual void drawTriangles(Texture2D* texture, const Vertex* vertices, int count) = 0;
+    // As drawTriangles, for triangles the caller knows cover the target completely: every texel
+    // they show (or the solid colour) and every vertex colour has alpha 255. A renderer may then
+    // write instead of blend, which shows the same pixels. By default they are blended.
+    virtual void drawOpaqueTriangles(Texture2D* texture, const Vertex* vertices, int count) {
+        drawTriangles(texture, vertices, count);
+    }
     // Begin a frame on the current target, clearing it to the colour.
     virtual void clear(const Color4B& color) = 0;
     // Present the frame (window) — a no-op for off-screen targets.

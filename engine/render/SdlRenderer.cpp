@@ -44,6 +44,7 @@ struct SdlRenderer::Impl {
     std::vector<SDL_Vertex> batch;
     RefPtr<Texture2D> batchTexture;
     bool batchSolid = true;
+    bool batchOpaque = false;  // drawn with SDL_BLENDMODE_NONE
 
     bool keepPresented = false;
     bool presentedValid = false;
@@ -118,6 +119,8 @@ struct SdlRenderer::Impl {
         return true;
     }
 
+    void add(Texture2D* texture, const Vertex* vertices, int count, bool opaque);
+
     void flush() {
         if (batch.empty()) return;
         SDL_Texture* texture = nullptr;
@@ -128,6 +131,12 @@ struct SdlRenderer::Impl {
                 return;
             }
         }
+        // The blend mode is read when the geometry is queued, so it may change per batch.
+        const SDL_BlendMode mode = batchOpaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+        if (texture != nullptr)
+            SDL_SetTextureBlendMode(texture, mode);
+        else
+            SDL_SetRenderDrawBlendMode(renderer, mode);
         if (SDL_RenderGeometry(renderer, texture, batch.data(), int(batch.size()), nullptr, 0) != 0)
             ENGINE_ERROR("renderer: SDL_RenderGeometry failed: %s", SDL_GetError());
         ++drawCalls;
@@ -232,14 +241,25 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int widthPx, int heigh
 }
 
 void SdlRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, int count) {
-    Impl& s = *impl_;
+    impl_->add(texture, vertices, count, false);
+}
+
+void SdlRenderer::drawOpaqueTriangles(Texture2D* texture, const Vertex* vertices, int count) {
+    impl_->add(texture, vertices, count, true);
+}
+
+void SdlRenderer::Impl::add(Texture2D* texture, const Vertex* vertices, int count, bool opaque) {
+    Impl& s = *this;
     count -= count % 3;
     if (vertices == nullptr || count <= 0) return;
     const bool solid = texture == nullptr;
-    if (!s.batch.empty() && (solid != s.batchSolid || s.batchTexture.get() != texture)) s.flush();
+    if (!s.batch.empty() &&
+        (solid != s.batchSolid || s.batchTexture.get() != texture || opaque != s.batchOpaque))
+        s.flush();
     if (s.batch.empty()) {
         s.batchSolid = solid;
         s.batchTexture = texture;
+        s.batchOpaque = opaque;
     }
     const AffineTransform& t = s.designToTarget;
     for (int i = 0; i < count; ++i) {

@@ -15,7 +15,8 @@
 // Blending is straight (non-premultiplied) alpha: vertex colour = tint with opacity as alpha,
 // texel × vertex colour, then src·a + dst·(1 − a).
 //
-// Consecutive triangles of one texture are drawn by one SDL_RenderGeometry call. Textures are
+// Consecutive triangles of one texture and one blend mode (blended, or written as they are for
+// opaque draws) are drawn by one SDL_RenderGeometry call. Textures are
 // uploaded on first use into an SDL_Texture kept in Texture2D::rendererHandle (one per
 // renderer that drew the texture) and uploaded again when the texture's generation changes.
 // Textures must be released on the thread that draws.
@@ -56,6 +57,8 @@ public:
     SdlRenderer& operator=(const SdlRenderer&) = delete;
 
     void drawTriangles(Texture2D* texture, const Vertex* vertices, int count) override;
+    // Drawn without blending (SDL_BLENDMODE_NONE), in batches of their own.
+    void drawOpaqueTriangles(Texture2D* texture, const Vertex* vertices, int count) override;
     void clear(const Color4B& color) override;
     void present() override;
     AffineTransform getDesignToTarget() const override;

@@ -128,7 +128,8 @@ bool Sprite::getQuad(SpriteQuad& q) const {
 void Sprite::draw(Renderer& renderer, const AffineTransform& nodeToWorld, uint8_t displayedOpacity) {
     SpriteQuad quad;
     if (!getQuad(quad)) return;
-    drawQuad(renderer, frame_->getTexture(), quad, nodeToWorld, drawColor(displayedOpacity));
+    const bool opaque = displayedOpacity == 255 && frame_->isOpaque();
+    drawQuad(renderer, frame_->getTexture(), quad, nodeToWorld, drawColor(displayedOpacity), opaque);
 }
 
 }  // namespace engine

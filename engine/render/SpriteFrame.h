@@ -36,6 +36,10 @@ public:
     Rect getRect() const;          // points
     Vec2 getOffset() const;        // points
     Size getOriginalSize() const;  // points: a sprite showing this frame has this content size
+    // Whether every texel of the frame's rectangle has alpha 255 (false without CPU pixels).
+    // Worked out on first use from the texture and kept until the texture's generation changes;
+    // call on the drawing thread.
+    bool isOpaque() const;
 
 private:
     RefPtr<Texture2D> texture_;
@@ -43,6 +47,9 @@ private:
     bool rotated_ = false;
     Vec2 offset_;
     Size originalSize_;
+    mutable bool opaque_ = false;
+    mutable bool opaqueKnown_ = false;
+    mutable uint64_t opaqueGeneration_ = 0;
     template <class T, class I>
     friend T* makeRef(I&&);
     SpriteFrame() = default;
