@@ -142,6 +142,11 @@ void StageLayer::onEnterTransitionDidFinish() {
 }
 
 void StageLayer::onExitTransitionDidStart() {
+    // The loading thread posts its results to the director's scheduler when it ends; the layer
+    // may be leaving because the director is going away, so it waits for that post first.
+    if (loadSync_ && !waitForStageLoad(LOAD_WAIT_LIMIT))
+        ENGINE_WARN("stage %d: the loading thread still runs %.0f s after the stage left", stageNumber_,
+                    double(LOAD_WAIT_LIMIT));
     unscheduleUpdate();
     engine::Director::getInstance()->getEventDispatcher()->removeEventListenersForTarget(this);
     engine::Layer::onExitTransitionDidStart();

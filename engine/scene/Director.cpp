@@ -30,6 +30,9 @@ void Director::resetInstance() {
     // Tear down while every service still exists: node destructors reach the scheduler, the
     // action manager and the dispatcher through getInstance().
     d->purgeScenes();
+    // Work other threads posted before the scenes ended (a loading thread the leaving scene
+    // waited for) runs now, while the services its references reach still exist.
+    d->scheduler_->drainMainThreadQueue();
     for (auto& [id, touch] : d->touches_) touch->release();
     d->touches_.clear();
     AutoreleasePool::instance().clear();
