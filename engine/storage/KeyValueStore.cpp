@@ -33,7 +33,8 @@ constexpr const char* SETUP_SQL =
 
 bool isDamage(int code) {
     const int primary = code & 0xff;
-    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_FORMAT;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_FORMAT ||
+           primary == SQLITE_READONLY;
 }
 
 // "<path>.corrupt-<n>" for the first n with no file of that name.
@@ -135,6 +136,13 @@ int KeyValueStore::tryOpen(const std::string& path, std::string& fault) {
     if (!prepareStatements(fault)) {
         closeLocked();
         return SQLITE_CORRUPT;
+    }
+    // A file SQLite may only read (a write-format number from a newer format, or no write
+    // permission) opens and reads well, and then every set fails for the whole session.
+    if (sqlite3_db_readonly(db_, "main") == 1) {
+        fault = "cannot be written (a read-only file, or a file format newer than this SQLite)";
+        closeLocked();
+        return SQLITE_READONLY;
     }
     path_ = path;
     return SQLITE_OK;

@@ -9,9 +9,9 @@
 // before the call returns, so a value survives the process being killed right afterwards.
 // flush() therefore has nothing left to write; it exists for callers that batch their intent.
 //
-// Damage: a file that is not a database, or fails SQLite's integrity check, or lacks our table, is
-// renamed to "<file>.corrupt-<n>" (the first free n; never deleted), a fresh store is created
-// in its place, and one error line names the file and the fault. If even that fails the store
+// Damage: a file that is not a database, fails SQLite's integrity check, lacks our table or
+// cannot be written is renamed to "<file>.corrupt-<n>" (the first free n; never deleted), a
+// fresh store is created in its place, and one error line names the file and the fault. If even that fails the store
 // lives in memory for the session. Every get returns its default when the key is missing.
 //
 // Types: each entry remembers the type it was set with. Reading it as another type converts:
