@@ -1,6 +1,9 @@
 #include "engine/render/Sprite.h"
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/Texture2D.h"
 
@@ -128,6 +131,18 @@ bool Sprite::getQuad(SpriteQuad& q) const {
 void Sprite::draw(Renderer& renderer, const AffineTransform& nodeToWorld, uint8_t displayedOpacity) {
     SpriteQuad quad;
     if (!getQuad(quad)) return;
+    // A picture wholly outside what the target shows costs the renderer a batch and a clip for
+    // nothing. Touching the edge counts as seen.
+    Rect visible;
+    if (renderer.getVisibleWorldRect(visible)) {
+        Vec2 lo = nodeToWorld.apply(quad.position[0]), hi = lo;
+        for (int i = 1; i < 4; ++i) {
+            const Vec2 p = nodeToWorld.apply(quad.position[i]);
+            lo = Vec2(std::min(lo.x, p.x), std::min(lo.y, p.y));
+            hi = Vec2(std::max(hi.x, p.x), std::max(hi.y, p.y));
+        }
+        if (!Rect(lo.x, lo.y, hi.x - lo.x, hi.y - lo.y).intersectsRect(visible)) return;
+    }
     const bool opaque = displayedOpacity == 255 && frame_->isOpaque();
     drawQuad(renderer, frame_->getTexture(), quad, nodeToWorld, drawColor(displayedOpacity), opaque);
 }
