@@ -51,13 +51,19 @@ std::string Recorder::text() const {
                 ++i;
             }
         }
-        out += "at " + timeForFrame(e.frame) + " " + scriptKindName(kind);
+        // Appended piece by piece: GCC 12 at -O3 misreads `"literal" + std::string` as an
+        // overlapping copy (-Wrestrict).
+        out += "at ";
+        out += timeForFrame(e.frame);
+        out += ' ';
+        out += scriptKindName(kind);
         switch (kind) {
             case ScriptCommand::Kind::Tap:
             case ScriptCommand::Kind::Down:
             case ScriptCommand::Kind::Move:
             case ScriptCommand::Kind::Up:
-                out += " " + formatPoint(e.point);
+                out += ' ';
+                out += formatPoint(e.point);
                 break;
             default:
                 break;

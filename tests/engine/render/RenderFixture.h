@@ -33,9 +33,17 @@ constexpr Color4B GREEN{0, 255, 0, 255};
 constexpr Color4B BLUE{0, 0, 255, 255};
 constexpr Color4B WHITE{255, 255, 255, 255};
 
+inline void setPixel(std::vector<uint8_t>& px, std::size_t index, Color4B c) {
+    px[index * 4] = c.r;
+    px[index * 4 + 1] = c.g;
+    px[index * 4 + 2] = c.b;
+    px[index * 4 + 3] = c.a;
+}
+
+// Sized once and written in place (GCC 12 at -O3 misreads growing inserts as overflows).
 inline std::vector<uint8_t> solidPixels(int w, int h, Color4B c) {
-    std::vector<uint8_t> px;
-    for (int i = 0; i < w * h; ++i) px.insert(px.end(), {c.r, c.g, c.b, c.a});
+    std::vector<uint8_t> px(std::size_t(w) * std::size_t(h) * 4);
+    for (std::size_t i = 0; i < std::size_t(w) * std::size_t(h); ++i) setPixel(px, i, c);
     return px;
 }
 
@@ -46,12 +54,11 @@ inline Texture2D* solidTexture(int w, int h, Color4B c) {
 // w x h texels: top-left RED, top-right GREEN, bottom-left BLUE, bottom-right WHITE (as stored,
 // rows top to bottom), so any mirror or turn of the picture shows.
 inline std::vector<uint8_t> quadrantPixels(int w, int h) {
-    std::vector<uint8_t> px;
+    std::vector<uint8_t> px(std::size_t(w) * std::size_t(h) * 4);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const Color4B c = y < h / 2 ? (x < w / 2 ? RED : GREEN) : (x < w / 2 ? BLUE : WHITE);
-            px.insert(px.end(), {c.r, c.g, c.b, c.a});
-        }
+        for (int x = 0; x < w; ++x)
+            setPixel(px, std::size_t(y) * std::size_t(w) + std::size_t(x),
+                     y < h / 2 ? (x < w / 2 ? RED : GREEN) : (x < w / 2 ? BLUE : WHITE));
     return px;
 }
 
