@@ -173,7 +173,11 @@ TEST_F(KeyValueStoreTest, DamagedFilesAreSetAsideAndDefaultsRead) {
     for (int i = 0; i < 3000; ++i) garbage.push_back(char((i * 131 + 7) % 251));
     auto damagedStore = [&]() {
         kv().openAt(file_.string());
-        for (int i = 0; i < 400; ++i) kv().setStringForKey("k" + std::to_string(i), std::string(100, 'v'));
+        for (int i = 0; i < 400; ++i) {
+            std::string key = "k";  // appended, not `"k" + ...`: GCC 12 -O3 reports a false -Wrestrict
+            key += std::to_string(i);
+            kv().setStringForKey(key, std::string(100, 'v'));
+        }
         kv().close();
         std::string bytes = readAll(file_);
         for (size_t i = 4096; i < bytes.size(); ++i) bytes[i] = char(0xA5);
