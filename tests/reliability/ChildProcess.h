@@ -4,6 +4,8 @@
 // (which kills a child still running, so a failed assertion never leaves one behind).
 #pragma once
 
+#include <poll.h>
+#include <chrono>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -53,9 +55,30 @@ public:
         if (pid_ > 0) ::kill(pid_, SIGKILL);
     }
 
+    // Reads the child's stdout until a whole line has come or the timeout passes; true when a
+    // line came. What was read is kept for output().
+    bool waitForLine(std::chrono::milliseconds timeout) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        char buffer[256];
+        while (out_ >= 0 && early_.find('\n') == std::string::npos) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return false;
+            pollfd p{out_, POLLIN, 0};
+            const int ready = ::poll(&p, 1, int(left.count()));
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready <= 0) return false;
+            const ssize_t n = ::read(out_, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            early_.append(buffer, std::size_t(n));
+        }
+        return early_.find('\n') != std::string::npos;
+    }
+
     // Waits for the child to end, reads its whole stdout, and returns its wait status.
     int finish() {
-        std::string text;
+        std::string text = std::move(early_);
+        early_.clear();
         char buffer[4096];
         for (ssize_t n; out_ >= 0 && (n = ::read(out_, buffer, sizeof buffer)) != 0;) {
             if (n < 0) {
@@ -103,6 +126,7 @@ private:
     int out_ = -1;
     std::string stderrFile_;
     std::string output_;
+    std::string early_;  // stdout read by waitForLine, before finish()
     std::string error_;
 };
 

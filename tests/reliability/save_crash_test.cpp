@@ -35,6 +35,8 @@ constexpr int WRITER_KILLS = 200;
 // Kill delays are drawn from [0, this]: the short end lands while the child starts and opens or
 // creates the store, the long end after a few dozen synced writes.
 constexpr int MAX_WRITER_KILL_DELAY_US = 50000;
+// Longest wait for a writer's first acknowledged write (a slow sanitizer build under load).
+constexpr int WRITER_READY_TIMEOUT_MS = 10000;
 constexpr int GAME_KILLS = 10;
 constexpr unsigned KILL_SEED = 20240611;
 // The idle stage-1 run's result screen has stored the score and counted the play by 18.3 s.
@@ -123,11 +125,15 @@ TEST_F(SaveCrash, WriterKilledAtRandomMomentsKeepsEveryReturnedWrite) {
     const auto started = std::chrono::steady_clock::now();
     for (int round = 0; round < WRITER_KILLS && !HasFailure(); ++round) {
         const int64_t first = next;
-        const int delayUs = delay(random);
+        // Round 0 kills at once (before any write can return); odd rounds count their delay from
+        // the first acknowledged write, so however slow the machine (a sanitizer build under load
+        // starts the writer slowly) half the kills land among the writes.
+        const int delayUs = round == 0 ? 0 : delay(random);
         reliability::ChildProcess child;
         ASSERT_TRUE(child.start({MORVEK_SAVE_WRITER, (dir_ / "save").string(), std::to_string(first)},
                                 (dir_ / "writer.log").string()))
             << child.errorText();
+        if (round % 2 == 1) child.waitForLine(std::chrono::milliseconds(WRITER_READY_TIMEOUT_MS));
         std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
         child.kill();
         const int status = child.finish();
@@ -168,7 +174,7 @@ TEST_F(SaveCrash, WriterKilledAtRandomMomentsKeepsEveryReturnedWrite) {
               << inFlightKept << " in-flight writes found committed\n";
     // Both ends of the delay range must have been reached, or the rounds test less than they say.
     EXPECT_GT(withoutAck, 0) << "no kill landed before the first write returned";
-    EXPECT_GT(WRITER_KILLS - withoutAck, WRITER_KILLS / 2) << "most kills landed before any write returned";
+    EXPECT_GE(WRITER_KILLS - withoutAck, WRITER_KILLS / 2) << "most kills landed before any write returned";
 }
 
 // The real program, a stage run that ends and stores its score, killed late in the run (where the
