@@ -43,6 +43,7 @@ public:
     static GameObject* createWithSpriteFrameName(float scale, const std::string& frameName);
     virtual bool initWithScale(float scale);
     virtual bool initWithSpriteFrameName(float scale, const std::string& frameName);
+    using engine::Sprite::initWithSpriteFrameName;  // the unscaled form stays visible
 
     // Starts the movement after the first delay (scaled by the parent's scale).
     virtual void doAction();
