@@ -118,9 +118,12 @@ void StageLayer::createEnemy() {
 
         GameEnemy* enemy = GameEnemy::createWithEnemyTypeName(stageScale_, rect.size, anchor, type);
         if (!enemy) {
-            // Left in place and tried again next frame; the walk stops here.
-            reportOnce("enemy \"" + type + "\" cannot be made (unknown type or missing frame)");
-            break;
+            // An unknown type or a missing frame never becomes buildable later: left in place it
+            // would stop the walk, and with it every enemy behind it, for the rest of the stage.
+            // So it is dropped, with one line.
+            reportOnce("enemy \"" + type + "\" cannot be made (unknown type or missing frame); skipped");
+            it = enemyQueue.erase(it);
+            continue;
         }
         enemy->setCustomProperty(object);
         enemy->setFlippedX(flippedX);
