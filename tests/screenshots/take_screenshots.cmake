@@ -10,11 +10,9 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "title run failed: ${rc}")
 endif()
 
-# The replay without its quit, plus the shots; a second start of the stage skips the opening,
-# as the replay expects, so prime the save folder with a first, short start.
-file(WRITE "${OUT}/prime.script" "at 0.05 quit\n")
-execute_process(COMMAND "${MORVEK}" --headless --stage 1 --seed 1 --save-dir "${OUT}/save" --script "${OUT}/prime.script"
-                RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+# The replay without its quit, plus the shots. Replays are recorded on a first start of the stage
+# (the opening plays), so the run gets a save folder of its own.
+file(MAKE_DIRECTORY "${OUT}/save-run")
 file(STRINGS "${REPLAY}" lines)
 set(script "")
 foreach(line IN LISTS lines)
@@ -25,11 +23,17 @@ endforeach()
 string(APPEND script "at 20 shot ${OUT}/run_early.png\nat 60 shot ${OUT}/run_middle.png\n")
 string(APPEND script "at 96 shot ${OUT}/ending.png\nat 99.5 shot ${OUT}/result.png\nat 99.6 quit\n")
 file(WRITE "${OUT}/run.script" "${script}")
-execute_process(COMMAND "${MORVEK}" --headless --stage 1 --seed 1 --save-dir "${OUT}/save" --script "${OUT}/run.script"
+execute_process(COMMAND "${MORVEK}" --headless --stage 1 --seed 1 --save-dir "${OUT}/save-run" --script "${OUT}/run.script"
                         --report "${OUT}/run.json"
                 RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "stage run failed: ${rc}")
+endif()
+
+file(READ "${OUT}/run.json" report)
+string(JSON score GET "${report}" score)
+if(NOT score EQUAL 10000)
+  message(FATAL_ERROR "the replay scored ${score}, not 10000: the run pictures would not show the ending")
 endif()
 
 foreach(name title run_early run_middle ending result)
