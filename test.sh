@@ -26,10 +26,7 @@ SAN_FLAGS=(-DMORVEK_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVEK_W
            -DCMAKE_CXX_FLAGS=-Wno-maybe-uninitialized)
 echo "test.sh: the suite under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan)"
 configure_and_build "$ROOT/build-asan" -DMORVEK_SANITIZE="address;undefined" "${SAN_FLAGS[@]}"
-# SaveCrash kills a child at random moments of its first tens of milliseconds: under ASan the
-# child's start-up outlasts most of them, so it runs in the plain pass only.
-(cd "$ROOT/build-asan" && ctest --output-on-failure --timeout 900 -j "$(nproc)" -LE '^bridge/jni$' \
-  -E '^SaveCrash\.' "$@")
+(cd "$ROOT/build-asan" && ctest --output-on-failure --timeout 900 -j "$(nproc)" -LE '^bridge/jni$' "$@")
 # The JNI library runs inside java: the sanitizer runtime is preloaded into the VM, which handles
 # SEGV itself and keeps its own allocations to the end (leaks and signals there are the VM's).
 (cd "$ROOT/build-asan" && LD_PRELOAD="$(gcc -print-file-name=libasan.so)" \
