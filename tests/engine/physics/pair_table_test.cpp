@@ -7,14 +7,14 @@
 namespace engine::test {
 namespace {
 
-struct BodySpec {
+struct BodyDef {
     const char* name;
     uint32_t category, contactTest, collision;
     bool dynamic;
 };
 
 // The game's bodies: categories, masks and whether the simulation may move them.
-constexpr BodySpec BODIES[] = {
+constexpr BodyDef BODIES[] = {
     {"player", 0x01, 0xFE, 0x80, true},       {"star", 0x02, 0x7D, 0x7D, true},
     {"enemy", 0x04, 0x0F, 0x0F, false},       {"collision", 0x08, 0x03, PhysicsBody::MASK_ALL, false},
     {"jump", 0x10, 0x09, 0x01, false},        {"boss_op", 0x20, 0x4F, 0x4F, true},
@@ -38,14 +38,14 @@ const std::set<std::string> REPORTED = {
     key("star", "boss_ed"),
 };
 
-PhysicsBody* makeBody(const BodySpec& spec) {
+PhysicsBody* makeBody(const BodyDef& def) {
     PhysicsBody* body = PhysicsBody::createBox(Size(20, 20), PhysicsMaterial(1, 0, 0));
-    body->setDynamic(spec.dynamic);
+    body->setDynamic(def.dynamic);
     body->setRotationEnable(false);
     body->setMass(1);
-    body->setCategoryBitmask(spec.category);
-    body->setContactTestBitmask(spec.contactTest);
-    body->setCollisionBitmask(spec.collision);
+    body->setCategoryBitmask(def.category);
+    body->setContactTestBitmask(def.contactTest);
+    body->setCollisionBitmask(def.collision);
     return body;
 }
 
@@ -55,7 +55,7 @@ TEST_F(PairTable, OnlyTheRulesPairsAreReportedAndEachSeparatesWhenRemoved) {
     int reportedCount = 0;
     for (std::size_t i = 0; i < std::size(BODIES); ++i) {
         for (std::size_t j = i; j < std::size(BODIES); ++j) {
-            const BodySpec &a = BODIES[i], &b = BODIES[j];
+            const BodyDef &a = BODIES[i], &b = BODIES[j];
             SCOPED_TRACE(key(a.name, b.name));
             events.clear();
             // Overlapping by a few points, as bodies meet in a run.
@@ -96,7 +96,7 @@ TEST_F(PairTable, BeginAnswerAndCollisionMasksDecidePushing) {
         {5, 7, false, false},
     };
     for (const Case& c : cases) {
-        const BodySpec &a = BODIES[c.a], &b = BODIES[c.b];
+        const BodyDef &a = BODIES[c.a], &b = BODIES[c.b];
         SCOPED_TRACE(key(a.name, b.name) + (c.begin ? " begin true" : " begin false"));
         events.clear();
         beginResult = [&](PhysicsContact&) { return c.begin; };
