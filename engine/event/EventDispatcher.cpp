@@ -178,20 +178,14 @@ void EventDispatcher::cleanRemoved() {
 }
 
 void EventDispatcher::pauseEventListenersForTarget(Node* node, bool recursive) {
-    if (!node) return;
-    std::vector<Node*> nodes;
-    if (recursive)
-        collectTree(node, nodes);
-    else
-        nodes.push_back(node);
-    for (auto* list : {&listeners_, &toAdd_}) {
-        for (EventListener* l : *list) {
-            if (l->node_ && std::find(nodes.begin(), nodes.end(), l->node_) != nodes.end()) l->paused_ = true;
-        }
-    }
+    setPausedForTarget(node, recursive, true);
 }
 
 void EventDispatcher::resumeEventListenersForTarget(Node* node, bool recursive) {
+    setPausedForTarget(node, recursive, false);
+}
+
+void EventDispatcher::setPausedForTarget(Node* node, bool recursive, bool paused) {
     if (!node) return;
     std::vector<Node*> nodes;
     if (recursive)
@@ -200,8 +194,7 @@ void EventDispatcher::resumeEventListenersForTarget(Node* node, bool recursive) 
         nodes.push_back(node);
     for (auto* list : {&listeners_, &toAdd_}) {
         for (EventListener* l : *list) {
-            if (l->node_ && std::find(nodes.begin(), nodes.end(), l->node_) != nodes.end())
-                l->paused_ = false;
+            if (l->node_ && std::find(nodes.begin(), nodes.end(), l->node_) != nodes.end()) l->paused_ = paused;
         }
     }
 }

@@ -67,6 +67,7 @@ public:
 
 private:
     void cleanRemoved();
+    void setPausedForTarget(Node* node, bool recursive, bool paused);
     void addListener(EventListener* listener);
     void unregister(EventListener* listener);
     // Registered listeners of a type (and, for custom ones, a name) in delivery order. With
