@@ -1,7 +1,7 @@
 // Whole programs, as a player's device runs them: the morvek program is started as a child
 // process and measured from outside.
-//  - BM_ProcessStageRun/N: `morvek --headless --stage N --script ...` (a second start, so without
-//    the opening), its peak memory (getrusage ru_maxrss of the child) and the simulated seconds it
+//  - BM_ProcessStageRun/N: `morvek --headless --stage N --script ...` on a fresh save (the
+//    opening plays, as when the replays were recorded), its peak memory (getrusage ru_maxrss of the child) and the simulated seconds it
 //    ran per wall second, start-up included.
 //  - BM_ProcessFirstTitleFrame: from the start of the process to the first title frame written
 //    (the frame drawn at time 0 and saved; the file's modification time ends the measure).
@@ -81,10 +81,7 @@ void BM_ProcessStageRun(benchmark::State& state) {
     ChildResult r;
     uint64_t frames = 0;
     for (auto _ : state) {
-        fs::remove_all(save);
-        std::vector<std::string> first = common;
-        first.insert(first.end(), {"--max-seconds", "0.05"});
-        runChild(first);  // the opening is seen once
+        fs::remove_all(save);  // a first start, as the replays were recorded
         std::vector<std::string> run = common;
         run.insert(run.end(), {"--script", script, "--report", report});
         r = runChild(run);

@@ -54,6 +54,8 @@ def main():
     replay = [get(f"BM_StageRunFrames/{s}/0/0", "replay") for s in STAGES]
     row("frames in the run (replay=R, taps=T)", [None if f is None else (f, r) for f, r in zip(frames, replay)],
         lambda v: f"{v[0]:.0f} {'R' if v[1] else 'T'}", "", lambda v: True)
+    row("score of the run (a cleared replay: 10000)", [get(f"BM_StageRunFrames/{s}/0/0", "score") for s in STAGES],
+        lambda v: f"{v:.0f}", "", lambda v: True)
     for key, name in (("mean_us", "mean"), ("p99_us", "p99")):
         ratio = []
         for s in STAGES:

@@ -36,8 +36,6 @@ constexpr double FALLBACK_TAP_INTERVAL = 0.7;
 constexpr double FALLBACK_SECONDS = 150.0;
 // The measured run stops this long after it ends (the result screen comes up).
 constexpr uint64_t FRAMES_AFTER_END = 120;
-// The first start only shows the opening, then leaves.
-constexpr uint64_t FIRST_START_FRAMES = 3;
 constexpr uint64_t SEED = 1;
 
 struct Engine {
@@ -137,14 +135,9 @@ FrameStats runStage(int stage, bool dense, bool draw) {
 
     const std::string saveDir = workDir() + "/save_run" + std::to_string(stage) + (dense ? "_dense" : "");
     fs::remove_all(saveDir);
-    // First start: the opening plays and is marked as seen.
+    // A fresh save: the replays were recorded on a first start, opening included.
     setUpEngine(roots(dense), saveDir, draw);
     auto* director = engine::Director::getInstance();
-    director->runWithScene(morvek::GameScene::sceneWithGameMode(morvek::Normal, stage));
-    for (uint64_t f = 0; f < FIRST_START_FRAMES; ++f) director->mainLoop(STEP, draw);
-
-    setUpEngine(roots(dense), saveDir, draw);
-    director = engine::Director::getInstance();
     director->runWithScene(morvek::GameScene::sceneWithGameMode(morvek::Normal, stage));
     std::vector<double> frameUs;
     std::map<uint64_t, engine::Vec2> releases;

@@ -46,10 +46,10 @@ struct FrameStats {
 };
 FrameStats summarise(std::vector<double> frameUs);
 
-// One run of a stage in this process as `morvek --headless --stage N --script S` runs it: the
-// stage starts once briefly first (so the opening is seen and the measured run is a second
-// start), then the script's taps are replayed and every mainLoop is timed, until the script
-// quits or two seconds after the run ends.
+// One run of a stage in this process as `morvek --headless --stage N --script S` runs it on a
+// fresh save (a first start, opening included, as the replays were recorded): the script's
+// taps are replayed and every mainLoop is timed, until the script quits or two seconds after
+// the run ends.
 FrameStats runStage(int stage, bool dense, bool draw);
 
 }  // namespace bench

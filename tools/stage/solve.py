@@ -20,8 +20,11 @@ Ends with a full run that must score 10000 and reach the result screen after the
 (the goal, the walk to the princess, gameEnd 4.5 s later, the result screen), then writes
 assets/replays/stage<S>.script with a quit a few seconds after the result screen.
 
-Usage: solve.py MORVEK STAGE [--out FILE] [--jobs 6] [--window 90]
-       solve.py MORVEK STAGE --margins SCRIPT   (how many frames each tap may move, up to 4)
+The stage is scaled to the screen's height, so the screen's shape changes the course: a script
+holds for the frame size it was found at (--frame, default the program's own 540x960).
+
+Usage: solve.py MORVEK STAGE [--out FILE] [--jobs 6] [--window 90] [--frame WxH]
+       solve.py MORVEK STAGE --margins SCRIPT [--frame WxH]   (how far each tap may move, up to 4)
 """
 import argparse
 import json
@@ -57,8 +60,9 @@ def script_text(taps, quit_frame, comment=True):
 class Game:
     """Runs trials; one scratch folder per trial keeps parallel runs and their saves apart."""
 
-    def __init__(self, morvek, stage, jobs):
+    def __init__(self, morvek, stage, jobs, frame=None):
         self.morvek, self.stage, self.jobs = morvek, stage, jobs
+        self.frame_args = ["--window", frame] if frame else []
         self.work = tempfile.mkdtemp(prefix=f"morvek-solve{stage}-")
         self.count = 0
         self.cache = {}
@@ -74,7 +78,8 @@ class Game:
             script, report = os.path.join(d, "s.script"), os.path.join(d, "r.json")
             with open(script, "w") as f:
                 f.write(script_text(taps, quit_frame, comment=False))
-            subprocess.run([self.morvek, "--headless", "--stage", str(self.stage), "--script", script,
+            subprocess.run([self.morvek, "--headless", *self.frame_args, "--stage", str(self.stage),
+                            "--script", script,
                             "--report", report, "--save-dir", os.path.join(d, "save"), "--seed", "1"],
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=600, check=False)
             with open(report) as f:
@@ -219,10 +224,11 @@ def main():
     ap.add_argument("--jobs", type=int, default=6)
     ap.add_argument("--window", type=int, default=90, help="frames before the failure to try a tap in")
     ap.add_argument("--max-trials", type=int, default=60000)
+    ap.add_argument("--frame", metavar="WxH", help="the frame size to play at (the program's default if not given)")
     ap.add_argument("--margins", metavar="SCRIPT", help="report how far each tap of SCRIPT may move instead")
     args = ap.parse_args()
     out = args.out or os.path.join(ROOT, "assets", "replays", f"stage{args.stage}.script")
-    game = Game(os.path.abspath(args.morvek), args.stage, args.jobs)
+    game = Game(os.path.abspath(args.morvek), args.stage, args.jobs, args.frame)
 
     def log(msg):
         print(f"[stage {args.stage}] {msg}", flush=True)
