@@ -1,8 +1,12 @@
 // Whole programs, as a player's device runs them: the morvek program is started as a child
 // process and measured from outside.
-//  - BM_ProcessStageRun/N: `morvek --headless --stage N --script ...` on a fresh save (the
-//    opening plays, as when the replays were recorded), its peak memory (getrusage ru_maxrss of the child) and the simulated seconds it
-//    ran per wall second, start-up included.
+//  - BM_ProcessStageRun/N/D: `morvek --headless --stage N --script ...` on a fresh save (the
+//    opening plays, as when the replays were recorded), its peak memory and the simulated
+//    seconds it ran per wall second, start-up included. The peak is the one the program reports
+//    (its own VmHWM); the child's ru_maxrss from wait4 is kept beside it, but over posix_spawn
+//    Linux carries the parent's high-water mark into it, so it over-counts after big benchmarks.
+//    D = 1 draws every frame (--draw-every-frame), as a device does: that run's peak is the
+//    memory figure; D = 0 is the simulation speed without drawing.
 //  - BM_ProcessFirstTitleFrame: from the start of the process to the first title frame written
 //    (the frame drawn at time 0 and saved; the file's modification time ends the measure).
 #include <benchmark/benchmark.h>
@@ -70,8 +74,10 @@ ChildResult runChild(const std::vector<std::string>& args) {
     return r;
 }
 
+// Arguments: stage, draw (1: --draw-every-frame, as a device draws; 0: frames drawn only for shots).
 void BM_ProcessStageRun(benchmark::State& state) {
     const int stage = int(state.range(0));
+    const bool draw = state.range(1) != 0;
     bool isReplay = false;
     const std::string script = bench::scriptFor(stage, isReplay);
     const std::string work = bench::workDir();
@@ -80,14 +86,17 @@ void BM_ProcessStageRun(benchmark::State& state) {
     const std::vector<std::string> common = {"--stage", std::to_string(stage), "--save-dir", save, "--seed", "1"};
     ChildResult r;
     uint64_t frames = 0;
+    double peakMb = 0.0;
     for (auto _ : state) {
         fs::remove_all(save);  // a first start, as the replays were recorded
         std::vector<std::string> run = common;
         run.insert(run.end(), {"--script", script, "--report", report});
+        if (draw) run.push_back("--draw-every-frame");
         r = runChild(run);
         std::ifstream in(report);
         const auto json = nlohmann::json::parse(in, nullptr, false);
         frames = json.is_object() ? json.value("frames", uint64_t(0)) : 0;
+        peakMb = json.is_object() ? json.value("peak_memory_mb", 0.0) : 0.0;
         state.SetIterationTime(r.wallSeconds);
     }
     if (r.status != 0 || frames == 0) {
@@ -96,13 +105,14 @@ void BM_ProcessStageRun(benchmark::State& state) {
     }
     const double simulated = double(frames) / 60.0;
     state.counters["maxrss_mb"] = r.maxRssMb;
+    state.counters["peak_mb"] = peakMb;
     state.counters["sim_s"] = simulated;
     state.counters["wall_s"] = r.wallSeconds;
     state.counters["sim_per_wall"] = simulated / r.wallSeconds;
     state.counters["replay"] = isReplay ? 1 : 0;
 }
 BENCHMARK(BM_ProcessStageRun)
-    ->DenseRange(1, bench::SHIPPED_STAGES)
+    ->ArgsProduct({benchmark::CreateDenseRange(1, bench::SHIPPED_STAGES, 1), {0, 1}})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -71,9 +71,11 @@ def main():
         lratio.append((dc + dl) / (c + l) if None not in (c, l, dc, dl) else None)
     row("10x objects: load ratio (construction + background)", lratio, lambda v: f"{v:.2f}x", "<= 12x",
         lambda v: v <= 12)
-    rss = [get(f"BM_ProcessStageRun/{s}", "maxrss_mb") for s in STAGES]
-    row("peak memory of a run (ru_maxrss), MB", rss, f0, "< 120", lambda v: v < 120)
-    spw = [get(f"BM_ProcessStageRun/{s}", "sim_per_wall") for s in STAGES]
+    peak = [get(f"BM_ProcessStageRun/{s}/1", "peak_mb") for s in STAGES]
+    row("peak memory of a run drawn every frame (VmHWM), MB", peak, f0, "< 120", lambda v: v < 120)
+    peak = [get(f"BM_ProcessStageRun/{s}/0", "peak_mb") for s in STAGES]
+    row("peak memory of a run without drawing (VmHWM), MB", peak, f0, "", lambda v: True)
+    spw = [get(f"BM_ProcessStageRun/{s}/0", "sim_per_wall") for s in STAGES]
     row("headless run, simulated s per wall s", spw, f0, ">= 200", lambda v: v >= 200)
     title = get("BM_ProcessFirstTitleFrame")
     row("start to first title frame, ms", [title, None, None][:1], f0, "< 300", lambda v: v < 300)

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/AppDelegate.h"
+#include "desktop/ProcessStats.h"
 #include "engine/scene/Director.h"
 #include "engine/ui/Menu.h"
 #include "game/GameScene.h"
@@ -51,6 +52,7 @@ GameHooks makeGameHooks(const Options& options) {
     hooks.fillReport = [](nlohmann::json& report) {
         report["score"] = morvek::GameScene::getLastScore();
         report["best_scores"] = bestScoresReport();
+        if (const auto peak = peakResidentMegabytes()) report["peak_memory_mb"] = *peak;
     };
     return hooks;
 }

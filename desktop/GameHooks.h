@@ -1,6 +1,6 @@
 // The game's side of the desktop runner: launch (the title, or one stage at once for --stage),
 // the background and foreground sequences, the Escape key as the pause button, and the game's
-// fields of the report.
+// fields of the report (with the process's peak memory).
 #pragma once
 
 #include <nlohmann/json.hpp>

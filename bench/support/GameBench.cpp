@@ -68,8 +68,10 @@ std::string workDir() {
 }
 
 std::string scriptFor(int stage, bool& isReplay) {
-    const fs::path replay =
-        fs::path(MORVEK_BENCH_SOURCE_ASSET_DIR) / "replays" / ("stage" + std::to_string(stage) + ".script");
+    // The stage is scaled to the screen's height, so the replays hold for one frame size.
+    const fs::path replay = fs::path(MORVEK_BENCH_SOURCE_ASSET_DIR) / "replays" /
+                            (std::to_string(FRAME_WIDTH) + "x" + std::to_string(FRAME_HEIGHT)) /
+                            ("stage" + std::to_string(stage) + ".script");
     if (fs::exists(replay)) {
         isReplay = true;
         return replay.string();

@@ -30,8 +30,8 @@ std::string programPath();
 // A writable scratch folder for saves, scripts and reports (created).
 std::string workDir();
 
-// The replay of a stage: assets/replays/stageN.script when it exists, else a run with taps at
-// fixed intervals (written into workDir). `isReplay` says which.
+// The replay of a stage at the bench's frame size: assets/replays/640x960/stageN.script when it
+// exists, else a run with taps at fixed intervals (written into workDir). `isReplay` says which.
 std::string scriptFor(int stage, bool& isReplay);
 
 // Director, view (640 × 960), host services and the engine configured as AppDelegate does, on
