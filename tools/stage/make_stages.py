@@ -209,6 +209,17 @@ def course_kinds(stage, index, rng):
     return kinds
 
 
+# Maps eased by hand after generation: the blocks under the ceiling-bump pad jumps were moved
+# closer so those jumps land without a frame-exact tap (the replays were solved on the edited
+# maps). Regenerating them would bring the tight jumps back.
+HAND_EDITED = {(1, 5), (3, 5)}
+
+# Half the heights of the goal flag, princess and boss pictures, in map units.
+GOAL_HALF_HEIGHT = 36
+PRINCESS_HALF_HEIGHT = 15
+BOSS_HALF_HEIGHT = 26
+
+
 def build_stage(stage):
     rng = random.Random(stage)
     maps = []
@@ -228,9 +239,13 @@ def build_stage(stage):
             m.flat(20)
             goal_x = m.cx
             m.flat(70)
-            m.triggers.append(("goal", goal_x * T + 40, m.gh * T, 28))
-            m.triggers.append(("princess", (m.cx - 20) * T, m.gh * T, 20))
-            m.triggers.append(("boss_ed", (m.cx - 9) * T, m.gh * T, 48))
+            # The stage places these nodes' centres on the trigger point, so each trigger sits
+            # half its node's height below the ground line (y grows upwards here) for the node
+            # to stand on the ground: a flag left floating is passed under and never touched.
+            ground = m.gh * T
+            m.triggers.append(("goal", goal_x * T + 40, ground - GOAL_HALF_HEIGHT, 28))
+            m.triggers.append(("princess", (m.cx - 20) * T, ground - PRINCESS_HALF_HEIGHT, 20))
+            m.triggers.append(("boss_ed", (m.cx - 9) * T, ground - BOSS_HALF_HEIGHT, 48))
             m.finish()
         else:
             m.finish(max(d["map_w"], m.cx + 8))
@@ -578,6 +593,7 @@ def main():
     ap.add_argument("--out", default=os.path.join(os.path.dirname(__file__), "..", "..", "assets", "stage"))
     ap.add_argument("--check", action="store_true")
     ap.add_argument("--stages", default="1,2,3")
+    ap.add_argument("--overwrite-hand-edited", action="store_true")
     args = ap.parse_args()
     os.makedirs(args.out, exist_ok=True)
     ok = True
@@ -586,7 +602,11 @@ def main():
         total = sum(m.width for m in maps[1:]) * T
         print(f"stage {s}: course maps 1-10 {total} units ({total / 240:.0f} s at full speed)")
         for m in maps:
-            write_map(m, os.path.join(args.out, f"map{s}_{m.index}.tmx"))
+            path = os.path.join(args.out, f"map{s}_{m.index}.tmx")
+            if (s, m.index) in HAND_EDITED and os.path.exists(path) and not args.overwrite_hand_edited:
+                print(f"  kept {path}: edited by hand after generation (--overwrite-hand-edited to replace)")
+                continue
+            write_map(m, path)
         if args.check:
             ok = check(s, maps) and ok
     return 0 if ok else 1
