@@ -3,7 +3,12 @@
 #include <zlib.h>
 #include <zstd.h>
 
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace engine::tmx {
 
@@ -55,9 +60,46 @@ std::string zstdExact(const std::vector<uint8_t>& in, std::size_t size, std::vec
     return {};
 }
 
+// Runs of one-digit cells "d,d,d,..." are the bulk of a map (mostly "0,"). CELLS_AT_ONCE of them
+// in the next 2 * CELLS_AT_ONCE bytes are stored by smallCells, which returns false and stores
+// nothing when those bytes are anything else.
+#if defined(__SSE2__)
+constexpr std::size_t CELLS_AT_ONCE = 8;
+inline bool smallCells(const char* p, uint32_t* dst) {
+    const __m128i zero = _mm_setzero_si128();
+    // Each 16-bit lane holds one cell: digit low, comma high. After the xor a good lane is 0..9.
+    const __m128i x = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi16(0x2C30));
+    const __m128i over = _mm_subs_epu16(x, _mm_set1_epi16(9));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(over, zero)) != 0xFFFF) return false;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_unpacklo_epi16(x, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4), _mm_unpackhi_epi16(x, zero));
+    return true;
+}
+#else
+constexpr std::size_t CELLS_AT_ONCE = 4;
+inline bool smallCells(const char* p, uint32_t* dst) {
+    if constexpr (std::endian::native != std::endian::little) return false;
+    constexpr uint64_t PATTERN = 0x2C302C302C302C30ull;  // "0,0,0,0," read little-endian
+    constexpr uint64_t SEPARATORS = 0xFF00FF00FF00FF00ull;
+    constexpr uint64_t DIGIT_HIGH = 0x0080008000800080ull;
+    constexpr uint64_t ABOVE_NINE = 0x0076007600760076ull;  // pushes 10..127 into bit 7
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    const uint64_t x = w ^ PATTERN;  // commas become 0, digits their value
+    // A digit byte above 9 has bit 7 set either in x (128..255) or in x + 118 (10..127); a
+    // carry out of a digit byte lands in its comma byte, which is checked in x alone.
+    if (((x & SEPARATORS) | ((x | (x + ABOVE_NINE)) & DIGIT_HIGH)) != 0) return false;
+    dst[0] = uint32_t(x & 0xFF);
+    dst[1] = uint32_t((x >> 16) & 0xFF);
+    dst[2] = uint32_t((x >> 32) & 0xFF);
+    dst[3] = uint32_t((x >> 48) & 0xFF);
+    return true;
+}
+#endif
+
 std::string parseCsv(std::string_view text, std::size_t expected, std::vector<uint32_t>& out) {
-    // One pass over raw characters into a buffer sized for the layer: the maps are mostly long
-    // runs of "0," and this loop is most of the reading of a map.
+    // One pass over raw characters into a buffer sized for the layer; runs of one-digit cells
+    // go several at a time, anything else (longer numbers, row ends, spaces) one cell at a time.
     constexpr const char* NOT_A_NUMBER = "csv data has a character that is not a tile number";
     out.assign(expected, 0);
     uint32_t* dst = out.data();
@@ -65,6 +107,11 @@ std::string parseCsv(std::string_view text, std::size_t expected, std::vector<ui
     const char* p = text.data();
     const char* const end = p + text.size();
     while (p < end) {
+        while (std::size_t(end - p) >= 2 * CELLS_AT_ONCE && expected - count >= CELLS_AT_ONCE &&
+               smallCells(p, dst + count)) {
+            p += 2 * CELLS_AT_ONCE;
+            count += CELLS_AT_ONCE;
+        }
         while (p < end && isSpace(*p)) ++p;
         if (p == end) break;
         unsigned digit = unsigned(*p) - unsigned('0');
@@ -118,7 +165,8 @@ bool decodeBase64(std::string_view text, std::vector<uint8_t>& out) {
     return pad <= 2;
 }
 
-std::string decodeLayerData(const pugi::xml_node& data, std::size_t expected, std::vector<uint32_t>& out) {
+std::string decodeLayerData(const pugi::xml_node& data, std::string_view text, std::size_t expected,
+                            std::vector<uint32_t>& out) {
     const std::string encoding = data.attribute("encoding").as_string();
     const std::string compression = data.attribute("compression").as_string();
     if (data.child("chunk")) return "layer data in chunks (an infinite map) is not supported";
@@ -139,12 +187,12 @@ std::string decodeLayerData(const pugi::xml_node& data, std::size_t expected, st
     }
     if (encoding == "csv") {
         if (!compression.empty()) return "compression '" + compression + "' needs base64 encoding";
-        return parseCsv(data.child_value(), expected, out);
+        return parseCsv(text, expected, out);
     }
     if (encoding != "base64") return "unknown layer encoding '" + encoding + "'";
 
     std::vector<uint8_t> raw;
-    if (!decodeBase64(data.child_value(), raw)) return "base64 layer data is corrupt";
+    if (!decodeBase64(text, raw)) return "base64 layer data is corrupt";
     const std::size_t bytes = expected * 4;
     std::vector<uint8_t> plain;
     std::string error;

@@ -9,6 +9,7 @@
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/tilemap/TmxLayerData.h"
+#include "engine/tilemap/TmxSplit.h"
 
 namespace engine {
 
@@ -35,16 +36,22 @@ struct GroupState {
     bool visible = true;
 };
 
+// One reading of one map. With a split, pugixml parses the split's frame and the layers decode
+// its cut bodies; such a reading keeps quiet about failures, as the caller then reads the whole
+// text again to report them against the lines of the file.
 class Parser {
 public:
-    Parser(const std::string& fileName, const TmxReader::FileLoader& loader) : loader_(loader) {
+    Parser(const std::string& fileName, const TmxReader::FileLoader& loader, tmx::TmxSplit* split)
+        : loader_(loader), split_(split) {
         file_ = fileName;
     }
 
     std::optional<TmxMapData> run(std::string_view text) {
         text_ = text;
         pugi::xml_document doc;
-        const pugi::xml_parse_result res = doc.load_buffer(text.data(), text.size(), pugi::parse_default);
+        const pugi::xml_parse_result res =
+            split_ ? doc.load_buffer_inplace(split_->frame.data(), split_->frame.size(), pugi::parse_default)
+                   : doc.load_buffer(text.data(), text.size(), pugi::parse_default);
         if (!res) return failAt(res.offset, std::string("XML error: ") + res.description());
         pugi::xml_node map = doc.child("map");
         if (!map) return failAt(0, "no <map> element");
@@ -66,7 +73,7 @@ private:
         return false;
     }
     std::nullopt_t report() {
-        if (!reported_) {
+        if (!reported_ && split_ == nullptr) {
             ENGINE_WARN("TMX %s", error_.c_str());
             reported_ = true;
         }
@@ -277,8 +284,10 @@ private:
         if (!readProperties(n, layer.properties)) return false;
         pugi::xml_node data = n.child("data");
         if (!data) return fail(n, "layer '" + layer.name + "' has no <data>");
-        const std::string error =
-            tmx::decodeLayerData(data, std::size_t(layer.width) * std::size_t(layer.height), layer.gids);
+        const std::string_view* cut = split_ ? split_->bodyOf(data.name()) : nullptr;
+        const std::string error = tmx::decodeLayerData(data, cut ? *cut : std::string_view(data.child_value()),
+                                                       std::size_t(layer.width) * std::size_t(layer.height),
+                                                       layer.gids);
         if (!error.empty()) return fail(data, "layer '" + layer.name + "': " + error);
         map_.layers.push_back(std::move(layer));
         return true;
@@ -347,6 +356,7 @@ private:
     std::string file_;
     std::string_view text_;
     const TmxReader::FileLoader& loader_;
+    tmx::TmxSplit* split_;
     TmxMapData map_;
     std::string error_;
     bool reported_ = false;
@@ -379,7 +389,12 @@ std::string tmxJoinPath(const std::string& file, const std::string& relative) {
 
 std::optional<TmxMapData> TmxReader::parse(std::string_view text, const std::string& fileName,
                                            const FileLoader& loader) {
-    Parser parser(fileName, loader);
+    tmx::TmxSplit split;
+    if (tmx::splitDataBodies(text, split)) {
+        Parser frameParser(fileName, loader, &split);
+        if (std::optional<TmxMapData> map = frameParser.run(text)) return map;
+    }
+    Parser parser(fileName, loader, nullptr);
     return parser.run(text);
 }
 

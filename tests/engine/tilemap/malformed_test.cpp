@@ -40,8 +40,16 @@ std::string zlibOf(const std::string& bytes) {
     return out;
 }
 
+// "0,0,...,0": `cells` one-digit cells.
+std::string zeros(int cells) {
+    std::string out;
+    for (int i = 0; i < cells; ++i) out += i ? ",0" : "0";
+    return out;
+}
+
 TEST(TmxMalformed, RefusedWithOneLineNamingFileAndLine) {
     const std::string fiveTiles(20, '\0');
+    const std::string wide = "width=\"10\" height=\"2\"";
     struct Case {
         const char* what;
         std::string text;
@@ -56,6 +64,11 @@ TEST(TmxMalformed, RefusedWithOneLineNamingFileAndLine) {
         {"csv too long", mapWithData("<data encoding=\"csv\">1,2,3,4,5</data>"), "bad.tmx:3", "more tiles"},
         {"csv not numbers", mapWithData("<data encoding=\"csv\">1,x,3,4</data>"), "bad.tmx:3", "not a tile number"},
         {"csv above 32 bits", mapWithData("<data encoding=\"csv\">1,2,3,4294967296</data>"), "bad.tmx:3", "32 bits"},
+        // Runs of one-digit cells are read several at a time: a fault inside or after a run.
+        {"csv bad cell in a run", mapWithData("<data encoding=\"csv\">0,0,0,0,0,0,0,0,0,0,0,0,0,:,0,0,0,0,0,0</data>", wide),
+         "bad.tmx:3", "not a tile number"},
+        {"csv run past the layer", mapWithData("<data encoding=\"csv\">" + zeros(24) + "</data>", wide), "bad.tmx:3",
+         "more tiles"},
         {"base64 not base64", mapWithData("<data encoding=\"base64\">@@@@</data>"), "bad.tmx:3", "base64"},
         {"base64 too short", mapWithData("<data encoding=\"base64\">AAAA</data>"), "bad.tmx:3", "expected 16"},
         {"zlib corrupt",
