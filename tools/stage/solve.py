@@ -48,9 +48,11 @@ GOAL = 10000
 COARSE_STEP = 3           # frames between the first tries of a jump's next tap
 
 
-def script_text(taps, quit_frame, comment=True):
+def script_text(taps, quit_frame, comment=True, frame=None):
     lines = ["# Taps that clear the stage, found on the headless game by tools/stage/solve.py.",
              "# Times in seconds (frame / 60); the first tap starts the run."] if comment else []
+    if comment and frame:
+        lines.append(f"# Played at a {frame} frame (--window {frame}): the stage is scaled to its height.")
     for f in [START_TAP_FRAME] + list(taps):
         lines.append(f"at {f / FPS:.6f} tap {TAP_POINT[0]} {TAP_POINT[1]}")
     lines.append(f"at {quit_frame / FPS:.6f} quit")
@@ -254,7 +256,7 @@ def main():
             sys.exit(f"stage {args.stage}: the final script scored {score}")
         os.makedirs(os.path.dirname(out), exist_ok=True)
         with open(out, "w") as f:
-            f.write(script_text(taps, quit_frame))
+            f.write(script_text(taps, quit_frame, frame=args.frame))
         log(f"wrote {out}: {len(taps)} taps, result screen at frame {result}, {game.count} trials")
     finally:
         shutil.rmtree(game.work, ignore_errors=True)
