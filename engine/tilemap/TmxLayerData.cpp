@@ -60,25 +60,43 @@ std::string zstdExact(const std::vector<uint8_t>& in, std::size_t size, std::vec
     return {};
 }
 
-// Runs of one-digit cells "d,d,d,..." are the bulk of a map (mostly "0,"). CELLS_AT_ONCE of them
-// in the next 2 * CELLS_AT_ONCE bytes are stored by smallCells, which returns false and stores
-// nothing when those bytes are anything else.
+// Runs of one-digit cells "d,d,d,..." are the bulk of a map (mostly "0,"). smallCells looks at
+// the next 2 * CELLS_AT_ONCE bytes and returns how many cells from the first are one digit and
+// a comma; it stores CELLS_AT_ONCE values, of which only that many are meant (the caller has
+// room for all and overwrites the rest).
 #if defined(__SSE2__)
 constexpr std::size_t CELLS_AT_ONCE = 8;
-inline bool smallCells(const char* p, uint32_t* dst) {
+inline std::size_t smallCells(const char* p, uint32_t* dst) {
     const __m128i zero = _mm_setzero_si128();
     // Each 16-bit lane holds one cell: digit low, comma high. After the xor a good lane is 0..9.
     const __m128i x = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi16(0x2C30));
     const __m128i over = _mm_subs_epu16(x, _mm_set1_epi16(9));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(over, zero)) != 0xFFFF) return false;
+    const unsigned good = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(over, zero)));  // two bits a lane
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_unpacklo_epi16(x, zero));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4), _mm_unpackhi_epi16(x, zero));
+    return std::size_t(std::countr_zero(~good | 0x10000u)) / 2;
+}
+
+// Ground and fill tiles make long runs of two-digit cells ("26,26,..."): five of them in the
+// next 15 bytes are stored by pairCells, which returns false and stores nothing otherwise.
+// It reads 16 bytes.
+constexpr std::size_t PAIRS_AT_ONCE = 5;
+constexpr bool PAIRS_FAST = true;
+inline bool pairCells(const char* p, uint32_t* dst) {
+    // '0' at digits and ',' at commas: after the xor a good digit is 0..9 and a good comma 0.
+    const __m128i pattern = _mm_setr_epi8('0', '0', ',', '0', '0', ',', '0', '0', ',', '0', '0', ',', '0', '0', ',', 0);
+    const __m128i limit = _mm_setr_epi8(9, 9, 0, 9, 9, 0, 9, 9, 0, 9, 9, 0, 9, 9, 0, char(255));
+    const __m128i x = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), pattern);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(x, limit), _mm_setzero_si128())) != 0xFFFF) return false;
+    alignas(16) uint8_t d[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(d), x);
+    for (std::size_t i = 0; i < PAIRS_AT_ONCE; ++i) dst[i] = uint32_t(d[3 * i]) * 10 + d[3 * i + 1];
     return true;
 }
 #else
 constexpr std::size_t CELLS_AT_ONCE = 4;
-inline bool smallCells(const char* p, uint32_t* dst) {
-    if constexpr (std::endian::native != std::endian::little) return false;
+inline std::size_t smallCells(const char* p, uint32_t* dst) {
+    if constexpr (std::endian::native != std::endian::little) return 0;
     constexpr uint64_t PATTERN = 0x2C302C302C302C30ull;  // "0,0,0,0," read little-endian
     constexpr uint64_t SEPARATORS = 0xFF00FF00FF00FF00ull;
     constexpr uint64_t DIGIT_HIGH = 0x0080008000800080ull;
@@ -86,15 +104,19 @@ inline bool smallCells(const char* p, uint32_t* dst) {
     uint64_t w;
     std::memcpy(&w, p, sizeof w);
     const uint64_t x = w ^ PATTERN;  // commas become 0, digits their value
-    // A digit byte above 9 has bit 7 set either in x (128..255) or in x + 118 (10..127); a
-    // carry out of a digit byte lands in its comma byte, which is checked in x alone.
-    if (((x & SEPARATORS) | ((x | (x + ABOVE_NINE)) & DIGIT_HIGH)) != 0) return false;
+    // A digit byte above 9 has bit 7 set either in x (128..255) or in x + 118 (10..127). Carries
+    // only run from a bad cell into later ones, so the first bad cell is found exactly.
+    const uint64_t bad = (x & SEPARATORS) | ((x | (x + ABOVE_NINE)) & DIGIT_HIGH);
     dst[0] = uint32_t(x & 0xFF);
     dst[1] = uint32_t((x >> 16) & 0xFF);
     dst[2] = uint32_t((x >> 32) & 0xFF);
     dst[3] = uint32_t((x >> 48) & 0xFF);
-    return true;
+    return bad == 0 ? CELLS_AT_ONCE : std::size_t(std::countr_zero(bad)) / 16;
 }
+
+constexpr std::size_t PAIRS_AT_ONCE = 5;
+constexpr bool PAIRS_FAST = false;
+inline bool pairCells(const char*, uint32_t*) { return false; }
 #endif
 
 std::string parseCsv(std::string_view text, std::size_t expected, std::vector<uint32_t>& out) {
@@ -107,10 +129,25 @@ std::string parseCsv(std::string_view text, std::size_t expected, std::vector<ui
     const char* p = text.data();
     const char* const end = p + text.size();
     while (p < end) {
-        while (std::size_t(end - p) >= 2 * CELLS_AT_ONCE && expected - count >= CELLS_AT_ONCE &&
-               smallCells(p, dst + count)) {
-            p += 2 * CELLS_AT_ONCE;
-            count += CELLS_AT_ONCE;
+        // Whole blocks advance by a constant, so the next load never waits for this one's test;
+        // the block that ends a run still gives up its leading one-digit cells, so a run costs
+        // one mispredicted branch, not one per cell of its last block.
+        while (std::size_t(end - p) >= 2 * CELLS_AT_ONCE && expected - count >= CELLS_AT_ONCE) {
+            const std::size_t cells = smallCells(p, dst + count);
+            if (cells == CELLS_AT_ONCE) {
+                p += 2 * CELLS_AT_ONCE;
+                count += CELLS_AT_ONCE;
+                continue;
+            }
+            p += 2 * cells;
+            count += cells;
+            break;
+        }
+        if constexpr (PAIRS_FAST) {
+            while (std::size_t(end - p) >= 16 && expected - count >= PAIRS_AT_ONCE && pairCells(p, dst + count)) {
+                p += 3 * PAIRS_AT_ONCE;
+                count += PAIRS_AT_ONCE;
+            }
         }
         while (p < end && isSpace(*p)) ++p;
         if (p == end) break;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
@@ -27,6 +28,36 @@ int lineOf(std::string_view text, std::ptrdiff_t offset) {
     if (offset < 0) return 0;
     const std::size_t end = std::min<std::size_t>(std::size_t(offset), text.size());
     return 1 + int(std::count(text.begin(), text.begin() + std::ptrdiff_t(end), '\n'));
+}
+
+// Attribute text by name, or null when absent (the first of a repeated name, as pugixml finds).
+const char* attributeText(const pugi::xml_node& n, const char* name) {
+    const pugi::xml_attribute a = n.attribute(name);
+    return a ? a.value() : nullptr;
+}
+
+// The value of a text of 1 to 15 plain digits, which most numbers in a map are; other texts
+// go to the shared strict parsers, which give the same value for these.
+bool digitsOnly(const char* text, long long& out) {
+    long long v = 0;
+    int n = 0;
+    for (; text[n] != 0; ++n) {
+        const unsigned digit = unsigned(text[n]) - unsigned('0');
+        if (digit > 9 || n == 15) return false;
+        v = v * 10 + digit;
+    }
+    out = v;
+    return n > 0;
+}
+
+// Which keys of an object's record its attributes fill, so custom properties leave them.
+enum class ObjectKeys { None, Object, TileObject };
+
+bool isObjectKey(const char* name, ObjectKeys keys) {
+    if (keys == ObjectKeys::None) return false;
+    for (const char* key : {"id", "name", "type", "x", "y", "width", "height", "rotation", "visible"})
+        if (std::strcmp(name, key) == 0) return true;
+    return keys == ObjectKeys::TileObject && std::strcmp(name, "gid") == 0;
 }
 
 // Accumulated from enclosing <group> elements.
@@ -81,19 +112,38 @@ private:
     }
 
     // ---- attributes -----------------------------------------------------------------------
-    bool readInt(const pugi::xml_node& n, const char* name, long long lo, long long hi, long long def, long long& out) {
-        const pugi::xml_attribute a = n.attribute(name);
-        if (!a) {
+    // The *Text forms take the attribute's text (null when it is absent), for callers that
+    // collect an element's attributes in one pass.
+    bool intText(const pugi::xml_node& n, const char* name, const char* text, long long lo, long long hi,
+                 long long def, long long& out) {
+        if (text == nullptr) {
             out = def;
             return true;
         }
         long long v = 0;
-        if (!parseInt(a.value(), v)) return fail(n, std::string("attribute ") + name + " is not a whole number");
+        if (!digitsOnly(text, v) && !parseInt(text, v))
+            return fail(n, std::string("attribute ") + name + " is not a whole number");
         if (v < lo || v > hi)
-            return fail(n, std::string("attribute ") + name + " = " + a.value() + " is out of range " +
+            return fail(n, std::string("attribute ") + name + " = " + text + " is out of range " +
                                std::to_string(lo) + ".." + std::to_string(hi));
         out = v;
         return true;
+    }
+    bool floatText(const pugi::xml_node& n, const char* name, const char* text, double def, double& out) {
+        if (text == nullptr) {
+            out = def;
+            return true;
+        }
+        long long whole = 0;
+        if (digitsOnly(text, whole)) {
+            out = double(whole);  // exact: at most 15 digits
+            return true;
+        }
+        if (!parseFloat(text, out)) return fail(n, std::string("attribute ") + name + " is not a number");
+        return true;
+    }
+    bool readInt(const pugi::xml_node& n, const char* name, long long lo, long long hi, long long def, long long& out) {
+        return intText(n, name, attributeText(n, name), lo, hi, def, out);
     }
     bool readInt(const pugi::xml_node& n, const char* name, int lo, int hi, int def, int& out) {
         long long v = 0;
@@ -102,13 +152,7 @@ private:
         return true;
     }
     bool readFloat(const pugi::xml_node& n, const char* name, double def, double& out) {
-        const pugi::xml_attribute a = n.attribute(name);
-        if (!a) {
-            out = def;
-            return true;
-        }
-        if (!parseFloat(a.value(), out)) return fail(n, std::string("attribute ") + name + " is not a number");
-        return true;
+        return floatText(n, name, attributeText(n, name), def, out);
     }
     bool readBool01(const pugi::xml_node& n, const char* name, bool def, bool& out) {
         int v = def ? 1 : 0;
@@ -118,21 +162,31 @@ private:
     }
 
     // ---- properties -----------------------------------------------------------------------
-    bool readProperties(const pugi::xml_node& owner, ValueMap& out, int depth = 0) {
+    // Later properties of the same name replace earlier ones, except that with `objectKeys`
+    // none replaces a key the object's own attributes gave.
+    bool readProperties(const pugi::xml_node& owner, ValueMap& out, int depth = 0, ObjectKeys objectKeys = ObjectKeys::None) {
         if (depth > 16) return fail(owner, "class properties nested too deep");
         for (pugi::xml_node p : owner.child("properties").children("property")) {
-            const char* name = p.attribute("name").value();
-            if (!*name) return fail(p, "a property has no name");
-            const std::string type = p.attribute("type").as_string("string");
-            if (type == "class") {
+            const char *name = nullptr, *type = nullptr;
+            pugi::xml_attribute value;
+            for (pugi::xml_attribute a = p.first_attribute(); a; a = a.next_attribute()) {
+                const char* n = a.name();
+                if (name == nullptr && std::strcmp(n, "name") == 0) name = a.value();
+                else if (type == nullptr && std::strcmp(n, "type") == 0) type = a.value();
+                else if (!value && std::strcmp(n, "value") == 0) value = a;
+            }
+            if (name == nullptr || *name == 0) return fail(p, "a property has no name");
+            Value v;
+            if (type != nullptr && std::strcmp(type, "class") == 0) {
                 ValueMap members;
                 if (!readProperties(p, members, depth + 1)) return false;
-                out[name] = Value(std::move(members));
-            } else if (p.attribute("value")) {
-                out[name] = Value(std::string(p.attribute("value").value()));
+                v = Value(std::move(members));
             } else {
-                out[name] = Value(std::string(p.child_value()));  // multi-line text
+                v = Value(std::string(value ? value.value() : p.child_value()));  // else multi-line text
             }
+            // try_emplace leaves `v` alone when the name is taken.
+            const auto [it, inserted] = out.try_emplace(name, std::move(v));
+            if (!inserted && !isObjectKey(name, objectKeys)) it->second = std::move(v);
         }
         return true;
     }
@@ -168,12 +222,12 @@ private:
     bool readLayers(const pugi::xml_node& parent, const GroupState& group, int depth) {
         if (depth > 32) return fail(parent, "layer groups nested too deep");
         for (pugi::xml_node n : parent.children()) {
-            const std::string tag = n.name();
-            if (tag == "layer") {
+            const char* tag = n.name();
+            if (std::strcmp(tag, "layer") == 0) {
                 if (!readTileLayer(n, group)) return false;
-            } else if (tag == "objectgroup") {
+            } else if (std::strcmp(tag, "objectgroup") == 0) {
                 if (!readObjectGroup(n, group)) return false;
-            } else if (tag == "group") {
+            } else if (std::strcmp(tag, "group") == 0) {
                 GroupState inner;
                 double ox = 0, oy = 0, opacity = 1;
                 bool visible = true;
@@ -310,18 +364,41 @@ private:
     }
 
     bool readObject(const pugi::xml_node& o, const Vec2& offset, ValueMap& out) {
+        // One pass over the attributes; the first of a repeated name counts, as in a lookup.
+        const char *idText = nullptr, *xText = nullptr, *yText = nullptr, *widthText = nullptr,
+                   *heightText = nullptr, *rotationText = nullptr, *gidText = nullptr, *visibleText = nullptr,
+                   *name = nullptr, *type = nullptr, *className = nullptr;
+        for (pugi::xml_attribute a = o.first_attribute(); a; a = a.next_attribute()) {
+            const char* n = a.name();
+            const char* key = nullptr;
+            const char** slot = nullptr;
+            switch (n[0]) {  // the names' first letters differ
+                case 'i': key = "id", slot = &idText; break;
+                case 'x': key = "x", slot = &xText; break;
+                case 'y': key = "y", slot = &yText; break;
+                case 'w': key = "width", slot = &widthText; break;
+                case 'h': key = "height", slot = &heightText; break;
+                case 'r': key = "rotation", slot = &rotationText; break;
+                case 'g': key = "gid", slot = &gidText; break;
+                case 'v': key = "visible", slot = &visibleText; break;
+                case 'n': key = "name", slot = &name; break;
+                case 't': key = "type", slot = &type; break;
+                case 'c': key = "class", slot = &className; break;
+                default: break;
+            }
+            if (slot != nullptr && *slot == nullptr && std::strcmp(n, key) == 0) *slot = a.value();
+        }
         double x = 0, y = 0, w = 0, h = 0, rotation = 0;
-        long long id = 0, gid = -1;
-        bool visible = true;
-        if (!readInt(o, "id", 0, 0xFFFFFFFFLL, 0, id) || !readFloat(o, "x", 0, x) || !readFloat(o, "y", 0, y) ||
-            !readFloat(o, "width", 0, w) || !readFloat(o, "height", 0, h) ||
-            !readFloat(o, "rotation", 0, rotation) || !readInt(o, "gid", 0, 0xFFFFFFFFLL, -1, gid) ||
-            !readBool01(o, "visible", true, visible))
+        long long id = 0, gid = -1, visible = 1;
+        if (!intText(o, "id", idText, 0, 0xFFFFFFFFLL, 0, id) || !floatText(o, "x", xText, 0, x) ||
+            !floatText(o, "y", yText, 0, y) || !floatText(o, "width", widthText, 0, w) ||
+            !floatText(o, "height", heightText, 0, h) || !floatText(o, "rotation", rotationText, 0, rotation) ||
+            !intText(o, "gid", gidText, 0, 0xFFFFFFFFLL, -1, gid) || !intText(o, "visible", visibleText, 0, 1, 1, visible))
             return false;
         x += offset.x;
         y += offset.y;
         const bool tileObject = gid >= 0;
-        if (tileObject && !o.attribute("width") && !o.attribute("height")) {
+        if (tileObject && widthText == nullptr && heightText == nullptr) {
             // Tiled draws a tile object at its tile's size unless it was resized.
             if (const TmxTileset* ts = map_.tilesetForGid(uint32_t(gid))) {
                 w = ts->tileWidth;
@@ -331,27 +408,25 @@ private:
         const double mapHeight = double(map_.height) * map_.tileHeight;
         // Rectangles: y names the top edge; tile objects: the bottom edge.
         const double yUp = tileObject ? mapHeight - y : mapHeight - y - h;
-
         // Since Tiled 1.9 an object's type may be written as "class".
-        std::string type = o.attribute("type").as_string();
-        if (type.empty()) type = o.attribute("class").as_string();
+        if (type == nullptr || *type == 0) type = className != nullptr ? className : "";
 
-        out["id"] = Value(std::to_string(id));
-        out["name"] = Value(std::string(o.attribute("name").as_string()));
-        out["type"] = Value(type);
-        out["x"] = Value(formatNumber(x));
-        out["y"] = Value(formatNumber(yUp));
-        out["width"] = Value(formatNumber(w));
-        out["height"] = Value(formatNumber(h));
-        out["rotation"] = Value(formatNumber(rotation));
-        out["visible"] = Value(std::string(visible ? "1" : "0"));
-        if (tileObject) out["gid"] = Value(std::to_string(gid));
-        // Custom properties never replace the attributes above.
-        ValueMap props;
-        if (!readProperties(o, props)) return false;
-        for (auto& [k, v] : props) out.emplace(k, std::move(v));
-        return true;
+        out.reserve(OBJECT_KEYS_RESERVED);
+        out.try_emplace("id", std::to_string(id));
+        out.try_emplace("name", std::string(name != nullptr ? name : ""));
+        out.try_emplace("type", std::string(type));
+        out.try_emplace("x", formatNumber(x));
+        out.try_emplace("y", formatNumber(yUp));
+        out.try_emplace("width", formatNumber(w));
+        out.try_emplace("height", formatNumber(h));
+        out.try_emplace("rotation", formatNumber(rotation));
+        out.try_emplace("visible", std::string(visible ? "1" : "0"));
+        if (tileObject) out.try_emplace("gid", std::to_string(gid));
+        return readProperties(o, out, 0, tileObject ? ObjectKeys::TileObject : ObjectKeys::Object);
     }
+
+    // An object's own keys and a few custom properties fit without rehashing.
+    static constexpr std::size_t OBJECT_KEYS_RESERVED = 16;
 
     std::string file_;
     std::string_view text_;

@@ -67,6 +67,9 @@ TEST(TmxMalformed, RefusedWithOneLineNamingFileAndLine) {
         // Runs of one-digit cells are read several at a time: a fault inside or after a run.
         {"csv bad cell in a run", mapWithData("<data encoding=\"csv\">0,0,0,0,0,0,0,0,0,0,0,0,0,:,0,0,0,0,0,0</data>", wide),
          "bad.tmx:3", "not a tile number"},
+        {"csv bad cell in a run of two digits",
+         mapWithData("<data encoding=\"csv\">26,26,26,26,26,26,2:,26,26,26,26,26,26,26,26,26,26,26,26,26</data>", wide),
+         "bad.tmx:3", "not a tile number"},
         {"csv run past the layer", mapWithData("<data encoding=\"csv\">" + zeros(24) + "</data>", wide), "bad.tmx:3",
          "more tiles"},
         {"base64 not base64", mapWithData("<data encoding=\"base64\">@@@@</data>"), "bad.tmx:3", "base64"},

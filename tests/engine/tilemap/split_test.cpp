@@ -102,6 +102,9 @@ TEST(TmxSplit, BodiesThatNeedTheXmlReaderReadAsWritten) {
         {"long numbers and spaces among runs of one-digit cells",
          "<layer name=\"l\"><data encoding=\"csv\">0,0,0,0,0,0,0,0,0,2147483651 , 7,0,0,0,0,0,0,0,0,0,1</data></layer>",
          {0, 0, 0, 0, 0, 0, 0, 0, 0, 2147483651u, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}},
+        {"runs of two-digit cells broken by longer ones",
+         "<layer name=\"l\"><data encoding=\"csv\">26,26,26,26,26,26,26,260,26,26,26,26,26,26,4,26,26,26,26,26,26</data></layer>",
+         {26, 26, 26, 26, 26, 26, 26, 260, 26, 26, 26, 26, 26, 26, 4, 26, 26, 26, 26, 26, 26}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
