@@ -21,6 +21,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/FrameClock.h"
 #include "engine/scene/View.h"
+#include "engine/storage/KeyValueStore.h"
 #include "game/GameScene.h"
 
 namespace bench {
@@ -91,6 +92,9 @@ void setUpEngine(const std::vector<std::string>& resourceRoots, const std::strin
     engineState = new Engine;
     engine::FileUtils::instance().setResourceRoots(resourceRoots);
     engine::FileUtils::instance().setWritablePath(saveDir);
+    // The store keeps its file open across runs: the next use must open the new folder's file
+    // (else a run reads the last run's save, its opening already seen, and the replay desyncs).
+    engine::KeyValueStore::instance().close();
     engine::setRandomSeed(SEED);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     engineState->host.setHeadless(true);
