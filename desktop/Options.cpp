@@ -45,9 +45,10 @@ bool parseSeconds(const std::string& text, double& out) {
 }  // namespace
 
 const char* usageText() {
-    return "usage: morvek [--headless] [--window WxH] [--fullscreen] [--stage N] [--script FILE]\n"
+    return "usage: morvek [--headless [--draw-every-frame]] [--window WxH] [--fullscreen] [--stage N] [--script FILE]\n"
            "              [--max-seconds S] [--seed N] [--save-dir DIR] [--report FILE.json]\n"
            "              [--assets DIR[:DIR...]] [--record FILE] [--watch] [--check-stage DIR_OR_FILE]\n"
+           "  --draw-every-frame  with --headless: draw every frame, as a window does (shots only otherwise)\n"
            "  --record FILE  write the window's touches, focus changes and quit as a script; replay it with\n"
            "                 --headless --script FILE (the size and stage its header names; its '# seed N'\n"
            "                 line is used unless --seed is given) from a save in the same state\n"
@@ -69,6 +70,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         std::string v;
         if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--draw-every-frame") {
+            o.drawEveryFrame = true;
         } else if (a == "--fullscreen") {
             o.fullscreen = true;
         } else if (a == "--watch") {
@@ -124,6 +127,10 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     }
     if (o.headless && !o.recordFile.empty()) {
         error = "--record records a windowed run; it cannot be used with --headless";
+        return std::nullopt;
+    }
+    if (o.drawEveryFrame && !o.headless) {
+        error = "--draw-every-frame is for --headless runs (a window draws every frame anyway)";
         return std::nullopt;
     }
     if (o.watch && o.stage == 0) {

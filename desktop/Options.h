@@ -10,6 +10,7 @@ namespace desktop {
 
 struct Options {
     bool headless = false;
+    bool drawEveryFrame = false;  // headless only: draw each frame as a window does, not only shots
     bool fullscreen = false;
     int windowWidth = 540;
     int windowHeight = 960;

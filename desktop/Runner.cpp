@@ -239,7 +239,7 @@ void Runner::Impl::runHeadless() {
         shots.clear();
         runScriptCommands(frame, releases, shots);
         if (quit) break;
-        director->mainLoop(STEP, !shots.empty());
+        director->mainLoop(STEP, options.drawEveryFrame || !shots.empty());
         for (const std::string& file : shots)
             if (!renderer->saveFrameToPng(file)) ENGINE_WARN("shot: cannot save %s", file.c_str());
     }

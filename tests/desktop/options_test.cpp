@@ -13,13 +13,14 @@ TEST(Options, DefaultsAreAPortraitWindowAtTheTitle) {
     EXPECT_EQ(o->windowHeight, 960);
     EXPECT_EQ(o->stage, 0);
     EXPECT_FALSE(o->maxSeconds);
+    EXPECT_FALSE(o->drawEveryFrame);
 }
 
 TEST(Options, ReadsEveryValue) {
     std::string err;
     auto o = parseOptions({"--headless", "--window", "640x960", "--stage", "2", "--script", "s.txt",
                            "--max-seconds", "12.5", "--seed", "42", "--save-dir", "/tmp/x", "--report",
-                           "r.json"},
+                           "r.json", "--draw-every-frame"},
                           err);
     ASSERT_TRUE(o) << err;
     EXPECT_TRUE(o->headless);
@@ -30,6 +31,7 @@ TEST(Options, ReadsEveryValue) {
     EXPECT_EQ(*o->seed, 42u);
     EXPECT_EQ(o->saveDir, "/tmp/x");
     EXPECT_EQ(o->reportFile, "r.json");
+    EXPECT_TRUE(o->drawEveryFrame);
 }
 
 TEST(Options, RejectsBadValues) {
@@ -37,6 +39,7 @@ TEST(Options, RejectsBadValues) {
         {"--window", "540"}, {"--window", "0x960"},  {"--window", "540x"},     {"--stage", "4"},
         {"--stage", "0"},    {"--stage", "x"},       {"--max-seconds", "-1"},  {"--seed", "-3"},
         {"--bogus"},         {"--script"},           {"--headless", "--record", "r.txt"},
+        {"--draw-every-frame"},
     };
     for (const auto& args : cases) {
         std::string err;
