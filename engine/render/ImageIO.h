@@ -20,6 +20,11 @@ struct DecodedImage {
 // False with `error` set when the data is not a picture SDL_image can read.
 bool decodeImage(const void* data, std::size_t size, DecodedImage& out, std::string& error);
 
+// The width and height a PNG's header gives, without decoding anything: false unless `data`
+// starts with a PNG signature and a well-formed IHDR chunk. Whether the rest decodes is only
+// known once it is decoded.
+bool readPngSize(const void* data, std::size_t size, int& width, int& height);
+
 // Writes `rgba` (width * height * 4 bytes, rows top to bottom) to `fullPath` as PNG.
 bool writePng(const std::string& fullPath, const std::vector<uint8_t>& rgba, int width, int height,
               std::string& error);

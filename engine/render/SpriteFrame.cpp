@@ -62,26 +62,16 @@ bool SpriteFrame::isOpaque() const {
     opaqueKnown_ = true;
     opaqueGeneration_ = texture_->getGeneration();
     opaque_ = false;
-    const int texW = texture_->getPixelsWide();
-    const int texH = texture_->getPixelsHigh();
-    const std::vector<uint8_t>& px = texture_->getPixels();
-    if (texW <= 0 || texH <= 0 || px.size() < std::size_t(texW) * std::size_t(texH) * 4) return false;
     // The texels a draw may sample: the rectangle widened to whole texels (turned frames lie
     // size.height x size.width in the texture).
     const float w = rotated_ ? rect_.size.height : rect_.size.width;
     const float h = rotated_ ? rect_.size.width : rect_.size.height;
     const int x0 = std::max(0, int(std::floor(rect_.origin.x)));
     const int y0 = std::max(0, int(std::floor(rect_.origin.y)));
-    const int x1 = std::min(texW, int(std::ceil(rect_.origin.x + w)));
-    const int y1 = std::min(texH, int(std::ceil(rect_.origin.y + h)));
-    if (x0 >= x1 || y0 >= y1) return false;
-    for (int y = y0; y < y1; ++y) {
-        const uint8_t* row = px.data() + (std::size_t(y) * std::size_t(texW) + std::size_t(x0)) * 4;
-        for (int x = 0; x < x1 - x0; ++x)
-            if (row[std::size_t(x) * 4 + 3] != 255) return false;
-    }
-    opaque_ = true;
-    return true;
+    const int x1 = std::min(texture_->getPixelsWide(), int(std::ceil(rect_.origin.x + w)));
+    const int y1 = std::min(texture_->getPixelsHigh(), int(std::ceil(rect_.origin.y + h)));
+    opaque_ = texture_->isOpaqueRect(x0, y0, x1, y1);
+    return opaque_;
 }
 
 Size SpriteFrame::getOriginalSize() const {

@@ -36,9 +36,10 @@ public:
     Rect getRect() const;          // points
     Vec2 getOffset() const;        // points
     Size getOriginalSize() const;  // points: a sprite showing this frame has this content size
-    // Whether every texel of the frame's rectangle has alpha 255 (false without CPU pixels).
-    // Worked out on first use from the texture and kept until the texture's generation changes;
-    // call on the drawing thread.
+    // Whether every texel of the frame's rectangle has alpha 255 (false for a picture that does
+    // not decode). Worked out on first use from the texture (its pixels, or its opacity mask once
+    // a renderer let them go) and kept until the texture's generation changes; call on the
+    // drawing thread.
     bool isOpaque() const;
 
 private:

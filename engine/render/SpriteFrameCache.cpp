@@ -82,8 +82,10 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
         ENGINE_ERROR("sprite sheet %s: texture '%s' not found", fullPath.c_str(), textureName.c_str());
         return false;
     }
+    // Only the picture's size is read here; it decodes on its first draw, so a picture that is
+    // present but does not decode is logged then (one line naming it) and draws nothing.
     std::string error;
-    Texture2D* texture = TextureCache::instance().addImage(textureFile, error);
+    Texture2D* texture = TextureCache::instance().addImageDeferred(textureFile, error);
     if (texture == nullptr) {
         ENGINE_ERROR("sprite sheet %s: texture '%s': %s", fullPath.c_str(), textureName.c_str(),
                      error.c_str());

@@ -9,6 +9,12 @@
 
 namespace engine {
 
+namespace {
+// Pictures up to this size (texels) decode on first use; larger ones decode at once, so a header
+// that lies about a huge size costs nothing before it is found out.
+constexpr std::size_t MAX_DEFERRED_TEXELS = std::size_t(4096) * 4096;
+}  // namespace
+
 Texture2D::~Texture2D() {
     if (rendererHandle != nullptr && rendererHandleFree != nullptr) rendererHandleFree(rendererHandle);
 }
@@ -20,6 +26,25 @@ Texture2D* Texture2D::decodeOwned(const void* data, std::size_t size, std::strin
     texture->pixels_ = std::move(image.rgba);
     texture->width_ = image.width;
     texture->height_ = image.height;
+    return texture;
+}
+
+Texture2D* Texture2D::deferOwned(std::string encoded, const std::string& nameForLog, std::string& error) {
+    int width = 0;
+    int height = 0;
+    Texture2D* texture = nullptr;
+    if (readPngSize(encoded.data(), encoded.size(), width, height) &&
+        std::size_t(width) * std::size_t(height) <= MAX_DEFERRED_TEXELS) {
+        texture = new Texture2D();
+        texture->width_ = width;
+        texture->height_ = height;
+    } else {
+        // Not a PNG header we can read: decode now, so the size is known.
+        texture = decodeOwned(encoded.data(), encoded.size(), error);
+        if (texture == nullptr) return nullptr;
+    }
+    texture->encoded_ = std::make_shared<const std::string>(std::move(encoded));
+    texture->nameForLog_ = nameForLog;
     return texture;
 }
 
@@ -63,13 +88,96 @@ Size Texture2D::getContentSize() const {
     return Size(float(width_) / scale, float(height_) / scale);
 }
 
+void Texture2D::decodeLocked() const {
+    // A failed picture keeps its transparent stand-in, so only a first failure gets here.
+    if (!pixels_.empty() || !encoded_) return;
+    DecodedImage image;
+    std::string error;
+    if (decodeImage(encoded_->data(), encoded_->size(), image, error)) {
+        if (image.width == width_ && image.height == height_) {
+            pixels_ = std::move(image.rgba);
+            return;
+        }
+        error = "the picture is " + std::to_string(image.width) + "x" + std::to_string(image.height) +
+                ", its header said " + std::to_string(width_) + "x" + std::to_string(height_);
+    }
+    ENGINE_ERROR("texture %s: cannot decode: %s (it draws nothing)", nameForLog_.c_str(), error.c_str());
+    decodeFailed_ = true;
+    // Transparent texels of the size already given out, so every reader sees a whole picture
+    // that shows nothing (deferOwned bounds this size).
+    pixels_.assign(std::size_t(width_) * std::size_t(height_) * 4, 0);
+}
+
+const std::vector<uint8_t>& Texture2D::getPixels() const {
+    std::lock_guard lock(pixelsMutex_);
+    decodeLocked();
+    return pixels_;
+}
+
+bool Texture2D::hasPixelsInMemory() const {
+    std::lock_guard lock(pixelsMutex_);
+    return !pixels_.empty();
+}
+
+void Texture2D::dropPixelsLocked() const {
+    if (!encoded_ || pixels_.empty() || decodeFailed_) return;
+    const std::size_t texels = std::size_t(width_) * std::size_t(height_);
+    if (opaqueMask_.empty()) {
+        opaqueMask_.assign((texels + 63) / 64, 0);
+        for (std::size_t i = 0; i < texels; ++i)
+            if (pixels_[i * 4 + 3] == 255) opaqueMask_[i / 64] |= uint64_t(1) << (i % 64);
+    }
+    std::vector<uint8_t>().swap(pixels_);  // gives the memory back, not just the size
+}
+
+void Texture2D::releasePixels() {
+    std::lock_guard lock(pixelsMutex_);
+    dropPixelsLocked();
+}
+
+bool Texture2D::rectInsideLocked(int x0, int y0, int x1, int y1) const {
+    return x0 >= 0 && y0 >= 0 && x1 <= width_ && y1 <= height_ && x0 < x1 && y0 < y1;
+}
+
+bool Texture2D::isOpaqueRect(int x0, int y0, int x1, int y1) const {
+    std::lock_guard lock(pixelsMutex_);
+    if (!rectInsideLocked(x0, y0, x1, y1)) return false;
+    if (pixels_.empty() && opaqueMask_.empty()) decodeLocked();
+    if (decodeFailed_) return false;
+    const std::size_t width = std::size_t(width_);
+    if (!pixels_.empty()) {
+        for (int y = y0; y < y1; ++y) {
+            const uint8_t* row = pixels_.data() + (std::size_t(y) * width + std::size_t(x0)) * 4;
+            for (int x = 0; x < x1 - x0; ++x)
+                if (row[std::size_t(x) * 4 + 3] != 255) return false;
+        }
+        return true;
+    }
+    for (int y = y0; y < y1; ++y) {
+        // Whole 64-texel words where the row covers them, single bits at its two ends.
+        std::size_t i = std::size_t(y) * width + std::size_t(x0);
+        const std::size_t end = std::size_t(y) * width + std::size_t(x1);
+        for (; i < end && i % 64 != 0; ++i)
+            if ((opaqueMask_[i / 64] >> (i % 64) & 1) == 0) return false;
+        for (; i + 64 <= end; i += 64)
+            if (opaqueMask_[i / 64] != ~uint64_t(0)) return false;
+        for (; i < end; ++i)
+            if ((opaqueMask_[i / 64] >> (i % 64) & 1) == 0) return false;
+    }
+    return true;
+}
+
 void Texture2D::replacePixels(std::vector<uint8_t> rgba, int widthPx, int heightPx) {
     if (widthPx <= 0 || heightPx <= 0 || rgba.size() != std::size_t(widthPx) * std::size_t(heightPx) * 4) {
         ENGINE_ERROR("texture replacePixels: %zu bytes do not make %dx%d RGBA pixels", rgba.size(), widthPx,
                      heightPx);
         return;
     }
+    std::lock_guard lock(pixelsMutex_);
     pixels_ = std::move(rgba);
+    encoded_.reset();  // these pixels are the only copy now
+    decodeFailed_ = false;
+    opaqueMask_.clear();
     width_ = widthPx;
     height_ = heightPx;
     ++generation_;
@@ -77,11 +185,19 @@ void Texture2D::replacePixels(std::vector<uint8_t> rgba, int widthPx, int height
 
 Texture2D* Texture2D::getTransposed() const {
     if (transposed_ && transposedFrom_ == generation_) return transposed_.get();
-    std::vector<uint8_t> out(pixels_.size());
-    for (int y = 0; y < height_; ++y)
-        for (int x = 0; x < width_; ++x)
-            std::copy_n(&pixels_[(std::size_t(y) * std::size_t(width_) + std::size_t(x)) * 4], 4,
-                        &out[(std::size_t(x) * std::size_t(height_) + std::size_t(y)) * 4]);
+    const bool wasInMemory = hasPixelsInMemory();
+    std::vector<uint8_t> out;
+    {
+        std::lock_guard lock(pixelsMutex_);
+        decodeLocked();
+        out.resize(pixels_.size());
+        for (int y = 0; y < height_; ++y)
+            for (int x = 0; x < width_; ++x)
+                std::copy_n(&pixels_[(std::size_t(y) * std::size_t(width_) + std::size_t(x)) * 4], 4,
+                            &out[(std::size_t(x) * std::size_t(height_) + std::size_t(y)) * 4]);
+        // Decoded only for this copy: the renderer had already let the pixels go.
+        if (!wasInMemory) dropPixelsLocked();
+    }
     if (!transposed_) {
         auto* t = new Texture2D();
         transposed_ = t;
@@ -107,6 +223,14 @@ Texture2D* TextureCache::addImage(const std::string& name) {
 }
 
 Texture2D* TextureCache::addImage(const std::string& name, std::string& error) {
+    return add(name, false, error);
+}
+
+Texture2D* TextureCache::addImageDeferred(const std::string& name, std::string& error) {
+    return add(name, true, error);
+}
+
+Texture2D* TextureCache::add(const std::string& name, bool deferred, std::string& error) {
     if (Texture2D* cached = getTextureForKey(name)) return cached;
     const FileUtils& files = FileUtils::instance();
     const std::string fullPath = files.fullPathForFilename(name);
@@ -114,13 +238,23 @@ Texture2D* TextureCache::addImage(const std::string& name, std::string& error) {
         error = "file not found in the search paths";
         return nullptr;
     }
-    const std::optional<std::string> bytes = files.getStringFromFile(fullPath);
+    std::optional<std::string> bytes = files.getStringFromFile(fullPath);
     if (!bytes) {
         error = "cannot read " + fullPath;
         return nullptr;
     }
     std::string decodeError;
-    Texture2D* owned = Texture2D::decodeOwned(bytes->data(), bytes->size(), decodeError);
+    Texture2D* owned = nullptr;
+    if (deferred) {
+        owned = Texture2D::deferOwned(std::move(*bytes), fullPath, decodeError);
+    } else {
+        owned = Texture2D::decodeOwned(bytes->data(), bytes->size(), decodeError);
+        // Kept so a renderer may let the pixels go after its upload (they decode again on need).
+        if (owned != nullptr) {
+            owned->encoded_ = std::make_shared<const std::string>(std::move(*bytes));
+            owned->nameForLog_ = fullPath;
+        }
+    }
     if (owned == nullptr) {
         error = "cannot decode " + fullPath + ": " + decodeError;
         return nullptr;

@@ -27,7 +27,24 @@ public:
     int getPixelsHigh() const { return height_; }
     Size getContentSizeInPixels() const { return Size(float(width_), float(height_)); }
     Size getContentSize() const;  // points
-    const std::vector<uint8_t>& getPixels() const { return pixels_; }
+    // The RGBA pixels (width * height * 4 bytes). A texture made from an encoded picture keeps
+    // the encoded bytes and decodes them here on first need (and again after releasePixels);
+    // a picture that turns out undecodable logs one line naming it and is transparent from then
+    // on, so it draws nothing. Safe from any thread; the reference stays valid until releasePixels or
+    // replacePixels, which only the drawing thread calls.
+    const std::vector<uint8_t>& getPixels() const;
+    // Whether the pixels are decoded and in memory now (no decoding).
+    bool hasPixelsInMemory() const;
+    // Decodes now, e.g. on a loading thread ahead of the first draw.
+    void prefetchPixels() const { (void)getPixels(); }
+    // Drops the CPU pixels of a texture that can decode them again from its kept encoded bytes
+    // (others keep theirs): for a renderer that holds its own copy after an upload. An opacity
+    // mask (1 bit a texel) stays, so isOpaqueRect needs no pixels. The generation does not change:
+    // the picture is the same. Drawing thread only.
+    void releasePixels();
+    // Whether every texel of [x0, x1) x [y0, y1) has alpha 255; false when the rectangle is empty,
+    // leaves the texture or the picture has no pixels. Safe from any thread.
+    bool isOpaqueRect(int x0, int y0, int x1, int y1) const;
     // Incremented whenever the pixels change, so renderers re-upload.
     uint64_t getGeneration() const { return generation_; }
     void replacePixels(std::vector<uint8_t> rgba, int widthPx, int heightPx);
@@ -46,9 +63,26 @@ protected:
     friend class TextureCache;
     // Not autoreleased: the caller owns the one reference (safe on a loading thread).
     static Texture2D* decodeOwned(const void* data, std::size_t size, std::string& error);
+    // The same, but only the picture's size is read now (a PNG's header; other formats and huge
+    // pictures decode at once); the pixels decode on first getPixels. Null with `error` set when the size cannot
+    // be read or the data cannot be decoded.
+    static Texture2D* deferOwned(std::string encoded, const std::string& nameForLog, std::string& error);
     template <class T, class I>
     friend T* makeRef(I&&);
-    std::vector<uint8_t> pixels_;
+    void decodeLocked() const;        // pixelsMutex_ held
+    void dropPixelsLocked() const;    // pixelsMutex_ held
+    bool rectInsideLocked(int x0, int y0, int x1, int y1) const;
+    // Guards pixels_, opaqueMask_ and decodeFailed_: the pixels may be decoded on a loading
+    // thread while the drawing thread uploads or releases them.
+    mutable std::mutex pixelsMutex_;
+    mutable std::vector<uint8_t> pixels_;
+    // The encoded picture the pixels decode from (shared, never changed); null for pixels given
+    // directly or replaced, which are the only copy.
+    std::shared_ptr<const std::string> encoded_;
+    std::string nameForLog_;
+    mutable bool decodeFailed_ = false;
+    // Bit (y * width_ + x) set when texel (x, y) is opaque; made when the pixels are released.
+    mutable std::vector<uint64_t> opaqueMask_;
     int width_ = 0;
     int height_ = 0;
     uint64_t generation_ = 1;
@@ -66,6 +100,10 @@ public:
     // The same without logging: on failure `error` says why (for callers that log one line of
     // their own naming their file).
     Texture2D* addImage(const std::string& name, std::string& error);
+    // As addImage, but only the picture's size is read now: the pixels decode on first use, so a
+    // picture that turns out undecodable is logged then (one line naming the file) and draws
+    // nothing. A name already cached is returned as it is.
+    Texture2D* addImageDeferred(const std::string& name, std::string& error);
     void addTexture(const std::string& key, Texture2D* texture);
     Texture2D* getTextureForKey(const std::string& key) const;
     void removeTextureForKey(const std::string& key);
@@ -74,6 +112,7 @@ public:
     std::size_t size() const;
 
 private:
+    Texture2D* add(const std::string& name, bool deferred, std::string& error);
     // Guards textures_: sprite sheets may be loaded on a loading thread.
     mutable std::mutex mutex_;
     std::vector<std::pair<std::string, RefPtr<Texture2D>>> textures_;
