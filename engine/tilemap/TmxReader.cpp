@@ -87,6 +87,7 @@ public:
         pugi::xml_node map = doc.child("map");
         if (!map) return failAt(0, "no <map> element");
         if (!readMap(map)) return report();
+        if (split_ && cutsRead_ != split_->cuts.size()) return failAt(0, "a cut is no layer's body");
         return std::move(map_);
     }
 
@@ -339,6 +340,7 @@ private:
         pugi::xml_node data = n.child("data");
         if (!data) return fail(n, "layer '" + layer.name + "' has no <data>");
         const std::string_view* cut = split_ ? split_->bodyOf(data.name()) : nullptr;
+        if (cut) ++cutsRead_;
         const std::string error = tmx::decodeLayerData(data, cut ? *cut : std::string_view(data.child_value()),
                                                        std::size_t(layer.width) * std::size_t(layer.height),
                                                        layer.gids);
@@ -432,6 +434,7 @@ private:
     std::string_view text_;
     const TmxReader::FileLoader& loader_;
     tmx::TmxSplit* split_;
+    std::size_t cutsRead_ = 0;  // cut bodies decoded for a layer: with a split, all must be
     TmxMapData map_;
     std::string error_;
     bool reported_ = false;

@@ -19,36 +19,16 @@ struct Span {
     std::size_t name, from, to;
 };
 
-// Walks the markup from '<' to '<' (memchr skips the bodies, which hold none). Returns false on
-// anything whose reading might differ from pugixml's; `spans` then means nothing.
+// Hops from '<' to '<' (memchr skips the bodies, which hold none) and cuts the body of every
+// "<data ...>" start tag whose text runs straight to "</data". A hit inside a comment, CDATA
+// or an attribute value is cut as well; the reader finds no element there, and reads whole.
 bool findBodies(const char* const begin, const char* const end, std::vector<Span>& spans) {
-    bool seenMarkup = false;
     const char* p = begin;
     while (const char* lt = findChar(p, end, '<')) {
-        if (end - lt < 2) return false;
-        const char kind = lt[1];
-        if (kind == '!') return false;  // comment, CDATA or doctype: bodies could hide in them
-        if (kind == '?') {
-            if (seenMarkup) return false;  // only the XML declaration before the root
-            const char* q = lt + 2;
-            while ((q = findChar(q, end, '?')) != nullptr && (end - q < 2 || q[1] != '>')) ++q;
-            if (q == nullptr) return false;
-            p = q + 2;
-            seenMarkup = true;
-            continue;
-        }
-        seenMarkup = true;
-        if (kind == '/') {
-            const char* gt = findChar(lt + 2, end, '>');
-            if (gt == nullptr) return false;
-            p = gt + 1;
-            continue;
-        }
-        // A start tag: its name, then to its '>' with quoted values (which may hold '>') skipped.
-        const char* const name = lt + 1;
-        const char* q = name;
-        while (q < end && *q != '>' && *q != '/' && *q != '"' && *q != '\'' && !isSpace(*q)) ++q;
-        const char* const nameEnd = q;
+        p = lt + 1;
+        if (end - lt < 6 || std::memcmp(lt + 1, "data", 4) != 0 || !(isSpace(lt[5]) || lt[5] == '>')) continue;
+        // To the tag's '>', quoted values (which may hold '>') skipped.
+        const char* q = lt + 5;
         while (q < end && *q != '>') {
             if (*q == '"' || *q == '\'') {
                 const char* close = findChar(q + 1, end, *q);
@@ -60,13 +40,12 @@ bool findBodies(const char* const begin, const char* const end, std::vector<Span
         }
         if (q == end) return false;
         p = q + 1;
-        if (q[-1] == '/' || nameEnd - name != 4 || std::memcmp(name, "data", 4) != 0) continue;
+        if (q[-1] == '/') continue;  // <data/>
         const char* bodyEnd = findChar(p, end, '<');
         if (bodyEnd == nullptr) return false;
-        // Only a body of plain text running to the element's own end tag is cut.
         if (bodyEnd > p && end - bodyEnd >= 7 && std::memcmp(bodyEnd, "</data", 6) == 0 &&
             (bodyEnd[6] == '>' || isSpace(bodyEnd[6])))
-            spans.push_back({std::size_t(name - begin), std::size_t(p - begin), std::size_t(bodyEnd - begin)});
+            spans.push_back({std::size_t(lt + 1 - begin), std::size_t(p - begin), std::size_t(bodyEnd - begin)});
         p = bodyEnd;
     }
     return true;
@@ -83,7 +62,7 @@ const std::string_view* TmxSplit::bodyOf(const char* name) const {
 bool splitDataBodies(std::string_view text, TmxSplit& out) {
     out.frame.clear();
     out.cuts.clear();
-    if (text.empty() || std::memchr(text.data(), '\0', text.size()) != nullptr) return false;
+    if (text.empty()) return false;
     const char* const begin = text.data();
     std::vector<Span> spans;
     if (!findBodies(begin, begin + text.size(), spans) || spans.empty()) return false;

@@ -4,11 +4,12 @@
 // A map's text is mostly the csv (or base64) of its tile layers. Building a DOM of that text
 // only to read it again costs a second pass over every byte, so the reader hands pugixml the
 // frame alone (the text with each <data> element's body taken out) and decodes the bodies
-// where they lie in the original text. The split is an optimisation only: it is refused for
-// anything it is not sure to read as pugixml would (comments, CDATA, a doctype, processing
-// instructions after the first markup, NUL bytes, unterminated tags), and the reader falls
-// back to the whole text whenever reading the frame fails, so errors are always reported
-// against the original text.
+// where they lie in the original text. The split is an optimisation only: it is found by a
+// plain scan for "<data", and the reader falls back to the whole text whenever a cut is not
+// the body of an element it read (one in a comment, CDATA or attribute value, or in an element
+// it skips), a body does not decode, or reading the frame fails. NUL bytes need no care: one in
+// a body fails its decoding, one in the frame is where pugixml also meets it in the whole text.
+// So errors are always reported against the original text.
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,6 @@
 // The reader hands pugixml the map without its layer bodies and decodes those from the text
-// itself. A comment anywhere makes it read the whole text instead, so each map here is read
-// both ways and the two records must agree, field by field.
+// itself. A body cut that belongs to no layer makes it read the whole text instead, so each map
+// here is read both ways and the two records must agree, field by field.
 #include <filesystem>
 
 #include "TmxFixture.h"
@@ -12,8 +12,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Comments are where a layer body could hide from a plain scan, so they are read whole.
-const char* const WHOLE_MARK = "\n<!-- read whole -->\n";
+// A layer body in a comment is cut like any other but no layer holds it: read whole.
+const char* const WHOLE_MARK = "\n<!-- <data encoding=\"csv\">0</data> -->\n";
 
 void expectSameMap(const TmxMapData& a, const TmxMapData& b) {
     EXPECT_EQ(a.version, b.version);
@@ -95,6 +95,11 @@ TEST(TmxSplit, BodiesThatNeedTheXmlReaderReadAsWritten) {
         {"markup in attribute values",
          "<layer name=\"a&gt;b<data>9,9,9,9</data>'\"><data encoding='csv' x=\"/>\">5,6,7,8</data></layer>",
          {5, 6, 7, 8}},
+        {"a layer in a comment", "<!-- <layer><data encoding=\"csv\">9,9,9,9</data></layer> -->\n"
+         "<layer name=\"l\"><data encoding=\"csv\">1,2,3,4</data></layer>", {1, 2, 3, 4}},
+        {"a layer's text in a property's CDATA",
+         "<layer name=\"l\"><properties><property name=\"p\"><![CDATA[<data encoding=\"csv\">9</data>]]></property>"
+         "</properties><data encoding=\"csv\">1,2,3,4</data></layer>", {1, 2, 3, 4}},
         {"an end tag with a space", "<layer name=\"l\"><data encoding=\"csv\">1,2,3,4</data ></layer>", {1, 2, 3, 4}},
         {"tiles as elements",
          "<layer name=\"l\"><data>\n<tile gid=\"1\"/><tile/><tile gid=\"3\"/><tile gid=\"4\"/></data></layer>",
@@ -114,6 +119,10 @@ TEST(TmxSplit, BodiesThatNeedTheXmlReaderReadAsWritten) {
         ASSERT_TRUE(map);
         ASSERT_EQ(map->layers.size(), 1u);
         EXPECT_EQ(map->layers[0].gids, c.gids);
+        const auto property = map->layers[0].properties.find("p");
+        if (property != map->layers[0].properties.end()) {
+            EXPECT_EQ(property->second.asString(), "<data encoding=\"csv\">9</data>");
+        }
     }
 }
 
