@@ -18,8 +18,14 @@ namespace {
 
 // Shortest text that reads back as the same number; never "-0".
 std::string formatNumber(double v) {
-    if (v == 0.0) v = 0.0;
     char buf[64];
+    // Whole numbers below 100000 (most coordinates) are their plain digits, which is also what
+    // the shortest form of the double is, but printed without the search for it.
+    constexpr double PLAIN_BELOW = 100000.0;
+    if (v > -PLAIN_BELOW && v < PLAIN_BELOW && v == double(int(v))) {
+        const auto r = std::to_chars(buf, buf + sizeof buf, int(v));  // int: no "-0"
+        return std::string(buf, r.ptr);
+    }
     const auto r = std::to_chars(buf, buf + sizeof buf, v);
     return std::string(buf, r.ptr);
 }
