@@ -24,11 +24,13 @@ namespace {
 constexpr const char* SUB_ACTION_KEY = "GameObject::doSubAction";
 constexpr const char* MISSILE_SOUND = "SE_Missile.mp3";
 
-float readFloat(engine::ValueMap& m, const std::string& key, bool clamp) {
-    return TiledMapLoader::getObjectInfoValue(m, key, 0.f, clamp);
+float readFloat(const engine::ValueMap& m, const std::string& key, bool clamp) {
+    return TiledMapLoader::readObjectInfoValue(m, key, 0.f, clamp);
 }
 
-int readInt(engine::ValueMap& m, const std::string& key) { return TiledMapLoader::getObjectInfoValue(m, key, 0, false); }
+int readInt(const engine::ValueMap& m, const std::string& key) {
+    return TiledMapLoader::readObjectInfoValue(m, key, 0, false);
+}
 
 GameObject::ActionType actionTypeFrom(int value) {
     switch (value) {
@@ -100,9 +102,8 @@ void GameObject::initProperty() {
 void GameObject::setCustomProperty(const engine::ValueMap& properties) {
     initProperty();
     customProperty_ = properties;
-    // The reader marks missing keys in the map it is given; work on a copy so the stored map
-    // stays as received.
-    engine::ValueMap m = properties;
+    // Read without adding the missing keys, so the stored map stays as received.
+    const engine::ValueMap& m = customProperty_;
 
     actionFirstDelayTime_ = readFloat(m, "ActionFirstDelayTime", true);
     actionWait2DelayTime_ = readFloat(m, "ActionWait2DelayTime", true);
@@ -141,7 +142,7 @@ void GameObject::setCustomProperty(const engine::ValueMap& properties) {
         case JumpBack: {
             actionJumpHeight_ = readFloat(m, "ActionJumpHeight", false);
             const float defaultCount = std::fabs(actionPosition_.x) / 50.f * objectScale_;
-            actionJumpCount_ = static_cast<int>(TiledMapLoader::getObjectInfoValue(m, "ActionJumpCount", defaultCount, false));
+            actionJumpCount_ = static_cast<int>(TiledMapLoader::readObjectInfoValue(m, "ActionJumpCount", defaultCount, false));
             if (actionPosition_.x == 0.f && actionJumpCount_ == 0) actionJumpCount_ = 1;
             break;
         }

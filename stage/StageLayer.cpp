@@ -7,7 +7,9 @@
 #include "engine/event/Event.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/physics/PhysicsContact.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
 #include "storage/PrivateUserDefault.h"
 
 namespace morvek {
@@ -129,6 +131,22 @@ TiledObjectGroup* StageLayer::getImageBackGroup3(TiledMap* map) {
     return TiledMapLoader::getObjectGroup(map, "background3");
 }
 
+void StageLayer::onEnter() {
+    // Every body of a stage is one of its children and the layer scrolls by following the
+    // camera: simulated in the layer's own space, the terrain and the other fixed bodies stay
+    // put while the view moves. Set before the children enter, so they join in this space.
+    if (engine::Scene* scene = getScene())
+        if (engine::PhysicsWorld* world = scene->getPhysicsWorld()) world->setSpaceNode(this);
+    engine::Layer::onEnter();
+}
+
+void StageLayer::onExit() {
+    engine::Layer::onExit();
+    if (engine::Scene* scene = getScene())
+        if (engine::PhysicsWorld* world = scene->getPhysicsWorld())
+            if (world->getSpaceNode() == this) world->setSpaceNode(nullptr);
+}
+
 void StageLayer::onEnterTransitionDidFinish() {
     engine::Layer::onEnterTransitionDidFinish();
     initNextStageNo_ = 0;
@@ -168,12 +186,12 @@ std::vector<engine::ValueMap> StageLayer::triggerQueueSnapshot() const {
 
 std::vector<structCollision> StageLayer::collisionQueueSnapshot() const {
     std::lock_guard<std::mutex> lock(mtx);
-    return collisionQueue;
+    return std::vector<structCollision>(collisionQueue.begin(), collisionQueue.end());
 }
 
 std::vector<structImageBack> StageLayer::imageBackQueueSnapshot() const {
     std::lock_guard<std::mutex> lock(mtx);
-    return imageBackQueue;
+    return std::vector<structImageBack>(imageBackQueue.begin(), imageBackQueue.end());
 }
 
 engine::Vec2 StageLayer::toView(const engine::Vec2& layerPoint) const { return convertToWorldSpace(layerPoint); }

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <list>
 #include <memory>
@@ -214,6 +215,8 @@ public:
     void gameEnd(bool cleared);
 
     // ---- life cycle ------------------------------------------------------------------------
+    void onEnter() override;
+    void onExit() override;
     void onEnterTransitionDidFinish() override;
     void onExitTransitionDidStart() override;
 
@@ -288,10 +291,12 @@ protected:
     float fullSpeed_ = 240.f;
     bool hasOpening_ = false;
     std::vector<engine::RefPtr<TiledMap>> pendingMaps;
-    std::vector<structCollision> collisionQueue;
-    std::vector<structImageBack> imageBackQueue;
-    std::vector<engine::Value> enemyQueue;
-    std::vector<engine::Value> triggerQueue;
+    // Double-ended: the main thread takes built objects off the front, the loading thread
+    // appends and re-sorts; a dense stage queues thousands, so the front must go in O(1).
+    std::deque<structCollision> collisionQueue;
+    std::deque<structImageBack> imageBackQueue;
+    std::deque<engine::Value> enemyQueue;
+    std::deque<engine::Value> triggerQueue;
     int stageNumber_ = 0;
     bool flagWaitScroll_ = false;
     bool flagWaitChangeScene_ = false;

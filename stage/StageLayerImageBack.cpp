@@ -212,11 +212,12 @@ void StageLayer::queueImageBack3(int, const MapSnapshot& map, LoadContext& conte
 
 void StageLayer::createImageBack() {
     std::lock_guard<std::mutex> lock(mtx);
-    const std::string prefix = framePrefix(stageNumber_);
+    std::string prefix;  // made once a picture is due: most frames build none
     const float horizon = spawnHorizon();
     while (!imageBackQueue.empty()) {
         const structImageBack& r = imageBackQueue.front();
         if (!(toView(r.position).x < horizon)) break;
+        if (prefix.empty()) prefix = framePrefix(stageNumber_);
         GameObject* picture = GameObject::createWithSpriteFrameName(stageScale_, prefix + r.fileName);
         if (picture) {
             picture->setCustomProperty(r.properties);
@@ -232,7 +233,7 @@ void StageLayer::createImageBack() {
             // A missing frame does not appear later: the record is dropped so the walk goes on.
             reportOnce("picture \"" + prefix + r.fileName + "\" cannot be built; skipped");
         }
-        imageBackQueue.erase(imageBackQueue.begin());
+        imageBackQueue.pop_front();
     }
 }
 

@@ -148,7 +148,7 @@ void StageLayer::createTrigger() {
     while (!triggerQueue.empty()) {
         engine::Value& front = triggerQueue.front();
         if (front.getType() != engine::Value::Type::Map) {
-            triggerQueue.erase(triggerQueue.begin());
+            triggerQueue.pop_front();
             continue;
         }
         engine::ValueMap& object = front.asValueMap();
@@ -157,7 +157,7 @@ void StageLayer::createTrigger() {
         if (!(toView(rect.origin + mapPosition).x < horizon)) break;
         // Only jump pads are built from this queue; the one-off triggers were placed at build time.
         if (object["type"].asString() != "jump") {
-            triggerQueue.erase(triggerQueue.begin());
+            triggerQueue.pop_front();
             continue;
         }
         const engine::Vec2 position =
@@ -177,7 +177,7 @@ void StageLayer::createTrigger() {
                    engine::PhysicsBody::createBox(engine::Size(size.width * 0.5f, size.height * 0.5f), STAGE_MATERIAL,
                                                   engine::Vec2(size.width * 0.25f, size.height * -0.25f)),
                    false, CATEGORY_JUMP, JUMP_CONTACT, JUMP_COLLISION);
-        triggerQueue.erase(triggerQueue.begin());
+        triggerQueue.pop_front();
     }
 }
 
@@ -209,7 +209,7 @@ void StageLayer::createCollisioin() {
         piece->setPosition(rect.origin + engine::Vec2(rect.size.width * 0.5f, rect.size.height * 0.5f));
         piece->setName("collision");
         addChild(piece, Z_COLLISION);
-        collisionQueue.erase(collisionQueue.begin());
+        collisionQueue.pop_front();
     }
 }
 

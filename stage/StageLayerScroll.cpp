@@ -111,10 +111,12 @@ void StageLayer::updateForStageScroll(float dt) {
     auto* director = engine::Director::getInstance();
     const float removeAt =
         director->getVisibleOrigin().x - REMOVAL_MARGIN * director->getVisibleSize().width;
+    // Removing children never moves the layer: its transform to the view is taken once.
+    const engine::AffineTransform toViewTransform = getNodeToWorldTransform();
     for (const engine::RefPtr<engine::Node>& child : childrenSnapshot()) {
         const engine::Rect box = child->getBoundingBox();
-        const float right = std::max(toView(engine::Vec2(box.getMaxX(), box.getMinY())).x,
-                                     toView(engine::Vec2(box.getMaxX(), box.getMaxY())).x);
+        const float right = std::max(toViewTransform.apply(engine::Vec2(box.getMaxX(), box.getMinY())).x,
+                                     toViewTransform.apply(engine::Vec2(box.getMaxX(), box.getMaxY())).x);
         if (right <= removeAt && child->getName() != KEEP_NAME) removeChild(child.get(), true);
     }
 }

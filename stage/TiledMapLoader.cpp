@@ -27,15 +27,13 @@ std::string propertyText(engine::ValueMap& object, const std::string& key) {
     return it->second.isNull() ? std::string() : it->second.asString();
 }
 
-}  // namespace
-
-TiledObjectGroup* TiledMapLoader::getObjectGroup(TiledMap* map, const std::string& groupName) {
-    return map ? map->getObjectGroup(groupName) : nullptr;
+// The text of a property without adding a missing key.
+std::string propertyTextOf(const engine::ValueMap& object, const std::string& key) {
+    auto it = object.find(key);
+    return it == object.end() || it->second.isNull() ? std::string() : it->second.asString();
 }
 
-int TiledMapLoader::getObjectInfoValue(engine::ValueMap& object, const std::string& key, int defaultValue,
-                                       bool clamp) {
-    const std::string text = propertyText(object, key);
+int intFromText(const std::string& key, const std::string& text, int defaultValue, bool clamp) {
     int result = defaultValue;
     if (!text.empty()) {
         long long parsed = 0;
@@ -48,9 +46,7 @@ int TiledMapLoader::getObjectInfoValue(engine::ValueMap& object, const std::stri
     return result;
 }
 
-float TiledMapLoader::getObjectInfoValue(engine::ValueMap& object, const std::string& key, float defaultValue,
-                                         bool clamp) {
-    const std::string text = propertyText(object, key);
+float floatFromText(const std::string& key, const std::string& text, float defaultValue, bool clamp) {
     float result = defaultValue;
     if (!text.empty()) {
         double parsed = 0.0;
@@ -61,6 +57,32 @@ float TiledMapLoader::getObjectInfoValue(engine::ValueMap& object, const std::st
     }
     if (clamp && result < 0.f) result = 0.f;
     return result;
+}
+
+}  // namespace
+
+TiledObjectGroup* TiledMapLoader::getObjectGroup(TiledMap* map, const std::string& groupName) {
+    return map ? map->getObjectGroup(groupName) : nullptr;
+}
+
+int TiledMapLoader::getObjectInfoValue(engine::ValueMap& object, const std::string& key, int defaultValue,
+                                       bool clamp) {
+    return intFromText(key, propertyText(object, key), defaultValue, clamp);
+}
+
+float TiledMapLoader::getObjectInfoValue(engine::ValueMap& object, const std::string& key, float defaultValue,
+                                         bool clamp) {
+    return floatFromText(key, propertyText(object, key), defaultValue, clamp);
+}
+
+int TiledMapLoader::readObjectInfoValue(const engine::ValueMap& object, const std::string& key, int defaultValue,
+                                        bool clamp) {
+    return intFromText(key, propertyTextOf(object, key), defaultValue, clamp);
+}
+
+float TiledMapLoader::readObjectInfoValue(const engine::ValueMap& object, const std::string& key,
+                                          float defaultValue, bool clamp) {
+    return floatFromText(key, propertyTextOf(object, key), defaultValue, clamp);
 }
 
 uint32_t TiledMapLoader::getObjectGID(engine::ValueMap& object) {

@@ -22,6 +22,11 @@ public:
     // become 0 when clamp is set. Text that is not a number reads as the default (logged once).
     static int getObjectInfoValue(engine::ValueMap& object, const std::string& key, int defaultValue, bool clamp);
     static float getObjectInfoValue(engine::ValueMap& object, const std::string& key, float defaultValue, bool clamp);
+    // The same reading of a map that is not to be changed: a missing key reads as empty text.
+    static int readObjectInfoValue(const engine::ValueMap& object, const std::string& key, int defaultValue,
+                                   bool clamp);
+    static float readObjectInfoValue(const engine::ValueMap& object, const std::string& key, float defaultValue,
+                                     bool clamp);
     static uint32_t getObjectGID(engine::ValueMap& object);
     // Origin (x, y + height), size (width, height): the top-left corner when y is the bottom edge.
     static engine::Rect getObjectRect(engine::ValueMap& object);

@@ -41,6 +41,10 @@ struct PhysicsBodyNative {
     bool placed = false;
     BodyPlacement placement;  // as last given to the simulation
     Linear2 geometryLinear;   // the linear part the shapes' geometry was built with
+    // The node's parent and transform version when last placed: a fixed body straight below
+    // the world's space node keeps its placement while neither changes.
+    const Node* placedParent = nullptr;
+    uint32_t placedVersion = 0;
 };
 
 struct PhysicsWorld::Impl {
@@ -55,6 +59,7 @@ struct PhysicsWorld::Impl {
     cpSpace* space = nullptr;
     std::vector<RefPtr<PhysicsBody>> bodies;  // in the space
     std::vector<Op> pending;
+    Node* spaceNode = nullptr;  // see PhysicsWorld::setSpaceNode; not retained
     bool destroying = false;
 };
 
@@ -74,8 +79,9 @@ struct PhysicsContactAccess {
     static PhysicsContactPostSolve postSolve(cpArbiter* arb) { return PhysicsContactPostSolve(arb); }
 };
 
-// Computes where the node puts its body; false when the node's transform is not finite.
-bool computePlacement(const Node& node, BodyPlacement& out);
+// Computes where the node puts its body in the simulation's space (the world without a space
+// node); false when the node's transform is not finite.
+bool computePlacement(const Node& node, BodyPlacement& out, const Node* space = nullptr);
 
 // Rebuilds a body's shape geometry for a parent-to-world linear part (sizes stay in parent space).
 void applyShapeGeometry(PhysicsBody& body, PhysicsBodyNative& native, const Linear2& linear);

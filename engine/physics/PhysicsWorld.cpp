@@ -35,17 +35,76 @@ bool Linear2::nearlyEquals(const Linear2& o) const {
            std::fabs(d - o.d) < EPS;
 }
 
-bool computePlacement(const Node& node, BodyPlacement& out) {
-    const AffineTransform toWorld = node.getNodeToWorldTransform();
+namespace {
+
+bool placementFrom(const Node& node, const AffineTransform& toSpace, const AffineTransform& parentToSpace,
+                   BodyPlacement& out) {
     const Size& cs = node.getContentSize();
-    out.center = toWorld.apply(Vec2(cs.width * 0.5f, cs.height * 0.5f));
+    out.center = toSpace.apply(Vec2(cs.width * 0.5f, cs.height * 0.5f));
     out.angle = -node.getRotation() * DEG_TO_RAD;
-    AffineTransform parentToWorld = AffineTransform::IDENTITY;
-    if (Node* parent = node.getParent()) parentToWorld = parent->getNodeToWorldTransform();
-    out.linear = Linear2{parentToWorld.a, parentToWorld.b, parentToWorld.c, parentToWorld.d};
+    out.linear = Linear2{parentToSpace.a, parentToSpace.b, parentToSpace.c, parentToSpace.d};
     return std::isfinite(out.center.x) && std::isfinite(out.center.y) && std::isfinite(out.angle) &&
            std::isfinite(out.linear.a) && std::isfinite(out.linear.b) && std::isfinite(out.linear.c) &&
            std::isfinite(out.linear.d) && std::fabs(out.linear.det()) > 1e-12f;
+}
+
+// The node's transform to the simulation's space: to the world without a space node; else
+// to the space node, straight up the chain for a node below it.
+AffineTransform toSimulationSpace(const Node& node, const Node* space) {
+    if (!space) return node.getNodeToWorldTransform();
+    if (&node == space) return AffineTransform::IDENTITY;
+    AffineTransform t = node.getNodeToParentTransform();
+    for (const Node* p = node.getParent(); p; p = p->getParent()) {
+        if (p == space) return t;
+        t = t.then(p->getNodeToParentTransform());
+    }
+    return t.then(space->getWorldToNodeTransform());  // not below the space node
+}
+
+// The parents' transforms of one placement pass. Nearly every body shares one parent (a stage
+// layer holding all the actors), so its chain is walked once per pass instead of twice per
+// body. In world space, when every ancestor above the parent maps as the identity, a node's own
+// transform followed by its parent's is exactly its transform to the world.
+class ParentTransforms {
+public:
+    explicit ParentTransforms(const Node* space) : space_(space) {}
+    bool place(const Node& node, BodyPlacement& out) {
+        const Node* parent = node.getParent();
+        if (!parent)
+            return placementFrom(node, toSimulationSpace(node, space_), AffineTransform::IDENTITY, out);
+        const Entry& e = entryFor(parent);
+        const AffineTransform toSpace = e.composes ? node.getNodeToParentTransform().then(e.toSpace)
+                                                   : toSimulationSpace(node, space_);
+        return placementFrom(node, toSpace, e.toSpace, out);
+    }
+
+private:
+    struct Entry {
+        const Node* parent;
+        AffineTransform toSpace;
+        bool composes;  // node-to-parent then toSpace is the node's own transform to the space
+    };
+    const Entry& entryFor(const Node* parent) {
+        for (const Entry& e : entries_)
+            if (e.parent == parent) return e;
+        bool composes = true;
+        if (!space_) {
+            for (const Node* p = parent->getParent(); p && composes; p = p->getParent())
+                composes = p->getNodeToParentTransform() == AffineTransform::IDENTITY;
+        }
+        entries_.push_back({parent, toSimulationSpace(*parent, space_), composes});
+        return entries_.back();
+    }
+    const Node* space_;
+    std::vector<Entry> entries_;
+};
+
+}  // namespace
+
+bool computePlacement(const Node& node, BodyPlacement& out, const Node* space) {
+    const Node* parent = node.getParent();
+    return placementFrom(node, toSimulationSpace(node, space),
+                         parent ? toSimulationSpace(*parent, space) : AffineTransform::IDENTITY, out);
 }
 
 void applyShapeGeometry(PhysicsBody& body, PhysicsBodyNative& native, const Linear2& linear) {
@@ -116,16 +175,22 @@ void applyProperties(PhysicsBody& body, PhysicsBodyNative& native) {
 
 // Places a body from its node. Returns false when the node's transform is unusable (the body
 // then stays where it was).
-bool placeBody(cpSpace* space, PhysicsBody& body, PhysicsBodyNative& native, bool inSpace) {
+bool placeBody(cpSpace* space, PhysicsBody& body, PhysicsBodyNative& native, bool inSpace,
+               const Node* spaceNode, ParentTransforms* parents = nullptr) {
     Node* node = body.getNode();
     BodyPlacement p;
-    if (!node || !computePlacement(*node, p)) return false;
+    if (!node) return false;
+    const bool isStatic = cpBodyGetType(native.body) == CP_BODY_TYPE_STATIC;
+    // Its placement in the space node's coordinates depends on the node's own geometry alone.
+    if (native.placed && isStatic && spaceNode && node->getParent() == spaceNode &&
+        native.placedParent == spaceNode && native.placedVersion == node->getTransformVersion())
+        return true;
+    if (!(parents ? parents->place(*node, p) : computePlacement(*node, p, spaceNode))) return false;
     bool geometryChanged = false;
     if (!native.geometryLinear.nearlyEquals(p.linear)) {
         applyShapeGeometry(body, native, p.linear);
         geometryChanged = true;
     }
-    const bool isStatic = cpBodyGetType(native.body) == CP_BODY_TYPE_STATIC;
     if (!native.placed || !samePlacement(native.placement, p) || !isStatic) {
         cpBodySetPosition(native.body, toCp(p.center));
         cpBodySetAngle(native.body, p.angle);
@@ -137,6 +202,8 @@ bool placeBody(cpSpace* space, PhysicsBody& body, PhysicsBodyNative& native, boo
     }
     native.placement = p;
     native.placed = true;
+    native.placedParent = node->getParent();
+    native.placedVersion = node->getTransformVersion();
     // Shapes of fixed bodies live in the static index, which the simulation refreshes only
     // when told; dynamic shapes are refreshed by every step.
     if (inSpace && isStatic && geometryChanged) cpSpaceReindexShapesForBody(space, native.body);
@@ -171,6 +238,18 @@ PhysicsWorld::~PhysicsWorld() {
     cpSpaceFree(impl_->space);
 }
 
+void PhysicsWorld::setSpaceNode(Node* node) {
+    if (impl_->spaceNode == node) return;
+    impl_->spaceNode = node;
+    // Every body is placed and shaped afresh in the new space at the next step.
+    for (auto& body : impl_->bodies) {
+        body->native_->placed = false;
+        body->native_->geometryLinear = Linear2{NAN, NAN, NAN, NAN};
+    }
+}
+
+Node* PhysicsWorld::getSpaceNode() const { return impl_->spaceNode; }
+
 void PhysicsWorld::setGravity(const Vec2& gravity) {
     gravity_ = gravity;
     cpSpaceSetGravity(impl_->space, toCp(gravity));
@@ -202,7 +281,7 @@ void PhysicsWorld::addNow(PhysicsBody* body) {
     n.placed = false;
     applyProperties(*body, n);
     body->propertiesDirty_ = false;
-    placeBody(impl_->space, *body, n, false);
+    placeBody(impl_->space, *body, n, false, impl_->spaceNode);
     cpSpaceAddBody(impl_->space, n.body);
     for (cpShape* s : n.shapes) cpSpaceAddShape(impl_->space, s);
     n.inSpace = true;
@@ -285,6 +364,8 @@ void PhysicsWorld::step(float dt) {
     cpSpace* space = impl_->space;
     // Copy: placing never changes membership, but keep iteration independent of it.
     std::vector<RefPtr<PhysicsBody>> bodies = impl_->bodies;
+    // Placing bodies moves no node, so the parents' transforms hold for the whole pass.
+    ParentTransforms parents(impl_->spaceNode);
     for (auto& body : bodies) {
         PhysicsBodyNative& n = *body->native_;
         if (!n.inSpace) continue;
@@ -293,7 +374,7 @@ void PhysicsWorld::step(float dt) {
             body->propertiesDirty_ = false;
             cpSpaceReindexShapesForBody(space, n.body);
         }
-        placeBody(space, *body, n, true);
+        placeBody(space, *body, n, true, impl_->spaceNode, &parents);
     }
     if (std::isfinite(dt) && dt > 0.f) {
         LockGuard guard(lock_);
@@ -311,9 +392,9 @@ void PhysicsWorld::step(float dt) {
         const cpVect delta = cpvsub(p, toCp(n.placement.center));
         const double turn = cpBodyGetAngle(n.body) - n.placement.angle;
         if (cpvlength(delta) > GIVE_BACK_EPSILON) {
-            AffineTransform parentToWorld = AffineTransform::IDENTITY;
-            if (Node* parent = node->getParent()) parentToWorld = parent->getNodeToWorldTransform();
-            const Vec2 local = parentToWorld.inverse().applyToVector(fromCp(delta));
+            AffineTransform parentToSpace = AffineTransform::IDENTITY;
+            if (Node* parent = node->getParent()) parentToSpace = toSimulationSpace(*parent, impl_->spaceNode);
+            const Vec2 local = parentToSpace.inverse().applyToVector(fromCp(delta));
             node->setPosition(node->getPosition() + local);
         }
         if (body->isRotationEnabled() && std::fabs(turn) > GIVE_BACK_EPSILON)

@@ -33,6 +33,15 @@ public:
     void step(float dt);
     Scene* getScene() const { return scene_; }
 
+    // The node whose coordinate space the simulation runs in; null (the default) is the world.
+    // When every body lives under one layer that scrolls, simulating in that layer's space
+    // keeps the bodies that stand still in it where they are, instead of moving and re-indexing
+    // each of them whenever the layer moves. Body positions and contact points are then in that
+    // space. Not retained: the node clears it (null) before it leaves the scene. Changing it
+    // places every body afresh at the next step.
+    void setSpaceNode(Node* node);
+    Node* getSpaceNode() const;
+
     // Units per second squared; default (0, -98). Affects dynamic bodies only.
     void setGravity(const Vec2& gravity);
     Vec2 getGravity() const { return gravity_; }

@@ -8,6 +8,7 @@
 // Children are drawn and ordered by local z, ties kept in insertion order.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -132,6 +133,9 @@ public:
     Vec2 convertToWorldSpace(const Vec2& nodePoint) const;
     Vec2 convertToNodeSpace(const Vec2& worldPoint) const;
     Vec2 convertToWorldSpaceAR(const Vec2& nodePoint) const;  // relative to the anchor
+    // Counts the changes of the node's own geometry (position, anchor, content size, scale,
+    // rotation): whatever is worked out from them alone stays good while it is unchanged.
+    uint32_t getTransformVersion() const { return transformVersion_; }
     Vec2 convertToNodeSpaceAR(const Vec2& worldPoint) const;
     // Content rectangle in the parent's space (axis-aligned bounds).
     Rect getBoundingBox() const;
@@ -232,6 +236,10 @@ protected:
     bool transitionFinished_ = false;
     bool updateScheduled_ = false;
     PhysicsBody* physicsBody_ = nullptr;  // retained
+    uint32_t transformVersion_ = 0;
+    // getBoundingBox of transform version boxVersion_ (the stage asks it of every child a frame).
+    mutable uint32_t boxVersion_ = UINT32_MAX;
+    mutable Rect box_;
 };
 
 }  // namespace engine

@@ -10,6 +10,13 @@ namespace {
 // Sine and cosine of a clockwise angle in degrees, exact at multiples of 90 so a quarter turn
 // maps a box onto a box without float dust.
 void clockwiseSinCos(float degrees, float& s, float& c) {
+    // Nearly every node is unrotated and this runs for every transform asked of a node; the
+    // general path below gives exactly these values for 0 (and -0).
+    if (degrees == 0.f) {
+        s = 0.f;
+        c = 1.f;
+        return;
+    }
     const double turns = std::fmod(double(degrees), 360.0);
     const double quarter = turns / 90.0;
     if (quarter == std::floor(quarter)) {
@@ -29,24 +36,31 @@ void clockwiseSinCos(float degrees, float& s, float& c) {
 
 void Node::setPosition(const Vec2& p) {
     position_ = p;
+    ++transformVersion_;
 }
 void Node::setAnchorPoint(const Vec2& a) {
     anchor_ = a;
+    ++transformVersion_;
 }
 void Node::setIgnoreAnchorPointForPosition(bool ignore) {
     ignoreAnchor_ = ignore;
+    ++transformVersion_;
 }
 void Node::setContentSize(const Size& s) {
     contentSize_ = s;
+    ++transformVersion_;
 }
 void Node::setScaleX(float s) {
     scaleX_ = s;
+    ++transformVersion_;
 }
 void Node::setScaleY(float s) {
     scaleY_ = s;
+    ++transformVersion_;
 }
 void Node::setRotation(float degrees) {
     rotation_ = degrees;
+    ++transformVersion_;
 }
 void Node::setOpacity(uint8_t o) {
     opacity_ = o;
@@ -95,7 +109,11 @@ Vec2 Node::convertToNodeSpaceAR(const Vec2& worldPoint) const {
 }
 
 Rect Node::getBoundingBox() const {
-    return getNodeToParentTransform().apply(Rect(0.f, 0.f, contentSize_.width, contentSize_.height));
+    if (boxVersion_ != transformVersion_) {
+        box_ = getNodeToParentTransform().apply(Rect(0.f, 0.f, contentSize_.width, contentSize_.height));
+        boxVersion_ = transformVersion_;
+    }
+    return box_;
 }
 
 void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld, uint8_t parentOpacity) {

@@ -114,6 +114,50 @@ TEST_F(World, MovedFixedBodiesAreFoundWhereTheyAreNow) {
     EXPECT_EQ(hero->getPosition(), Vec2(100, 100)) << "an ignored pair never pushes";
 }
 
+TEST_F(World, ASpaceNodeKeepsItsBodiesStillWhileItScrolls) {
+    // The layer holding the bodies is scaled and scrolled; the simulation runs in its space.
+    root->setScale(2.f);
+    world->setSpaceNode(root);
+    Node* hero = addNode("hero", Vec2(100, 100), Size(10, 10), box(10, 10, true));
+    Node* wall = addNode("wall", Vec2(108, 100), Size(10, 10), box(10, 10, false));
+    Node* far = addNode("far", Vec2(300, 100), Size(10, 10), box(10, 10, false));
+    step();
+    EXPECT_EQ(count("begin"), 1);
+    EXPECT_LT(hero->getPositionX(), 100.f) << "a push moves the node in its parent's units";
+    const Vec2 heroAt = hero->getPosition();
+    for (int i = 0; i < 10; ++i) {
+        root->setPosition(root->getPosition() + Vec2(-7, 3));
+        step();
+    }
+    EXPECT_EQ(wall->getPhysicsBody()->getPosition(), Vec2(108, 100)) << "positions are in the space node's units";
+    EXPECT_EQ(far->getPhysicsBody()->getPosition(), Vec2(300, 100));
+    EXPECT_EQ(count("separate"), 0);
+    hero->setPosition(heroAt + Vec2(200, 0));  // onto "far", in the layer's units
+    step();
+    EXPECT_EQ(count("begin far hero"), 1);
+
+    // A body outside the space node meets them where they are drawn.
+    events.clear();
+    Node* outsider = Node::create();
+    outsider->setName("outsider");
+    outsider->setContentSize(Size(4, 4));
+    outsider->setAnchorPoint(Vec2(0.5f, 0.5f));
+    outsider->setPosition(root->convertToWorldSpace(Vec2(108, 100)));
+    outsider->setPhysicsBody(box(4, 4, true));
+    scene->addChild(outsider);
+    beginResult = [](PhysicsContact&) { return false; };
+    step();
+    EXPECT_EQ(count("begin outsider wall"), 1);
+
+    // Back to world space: every body is placed afresh and the pairs hold.
+    world->setSpaceNode(nullptr);
+    step();
+    EXPECT_EQ(count("separate"), 0);
+    const Vec2 wallInWorld = root->convertToWorldSpace(Vec2(108, 100));
+    EXPECT_NEAR(wall->getPhysicsBody()->getPosition().x, wallInWorld.x, 1e-3f);
+    EXPECT_NEAR(wall->getPhysicsBody()->getPosition().y, wallInWorld.y, 1e-3f);
+}
+
 TEST_F(World, EveryEndOfATouchingPairFiresSeparate) {
     struct Case {
         const char* what;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "engine/scene/Layer.h"
@@ -76,6 +77,36 @@ INSTANTIATE_TEST_SUITE_P(
                           "centre anchor, quarter turn", {0.5f, 0.5f}, false, 1, 90, Rect(90, 80, 20, 40)},
                       BoxCase{"corner anchor, quarter turn", {0, 0}, false, 1, 90, Rect(100, 60, 20, 40)},
                       BoxCase{"anchor ignored", {0.5f, 0.5f}, true, 1, 0, Rect(100, 100, 40, 20)}));
+
+TEST_F(NodeTest, EveryGeometryChangeRenewsTheBoundingBox) {
+    // The box is kept between changes; a change that did not renew it would show the old one.
+    struct Case {
+        const char* what;
+        std::function<void(Node*)> change;
+        Rect expected;
+    };
+    const Case cases[] = {
+        {"position", [](Node* n) { n->setPosition(10, 20); }, Rect(-10, 10, 40, 20)},
+        {"anchor", [](Node* n) { n->setAnchorPoint(Vec2(0, 0)); }, Rect(0, 0, 40, 20)},
+        {"anchor ignored", [](Node* n) { n->setIgnoreAnchorPointForPosition(true); }, Rect(0, 0, 40, 20)},
+        {"content size", [](Node* n) { n->setContentSize(Size(20, 20)); }, Rect(-10, -10, 20, 20)},
+        {"scale x", [](Node* n) { n->setScaleX(2); }, Rect(-40, -10, 80, 20)},
+        {"scale y", [](Node* n) { n->setScaleY(2); }, Rect(-20, -20, 40, 40)},
+        {"rotation", [](Node* n) { n->setRotation(90); }, Rect(-10, -20, 20, 40)},
+    };
+    for (const Case& c : cases) {
+        Node* node = Node::create();
+        node->setContentSize(Size(40, 20));
+        node->setAnchorPoint(Vec2(0.5f, 0.5f));
+        (void)node->getBoundingBox();
+        c.change(node);
+        const Rect box = node->getBoundingBox();
+        EXPECT_FLOAT_EQ(box.origin.x, c.expected.origin.x) << c.what;
+        EXPECT_FLOAT_EQ(box.origin.y, c.expected.origin.y) << c.what;
+        EXPECT_FLOAT_EQ(box.size.width, c.expected.size.width) << c.what;
+        EXPECT_FLOAT_EQ(box.size.height, c.expected.size.height) << c.what;
+    }
+}
 
 TEST_F(NodeTest, PositiveRotationTurnsClockwise) {
     Node* node = Node::create();
