@@ -62,6 +62,11 @@ bool decodeImage(const void* data, std::size_t size, DecodedImage& out, std::str
         error = "data too large";
         return false;
     }
+    switch (decodePngDirect(data, size, out, error)) {
+        case PngDecodeResult::Decoded: return true;
+        case PngDecodeResult::Failed: return false;
+        case PngDecodeResult::Unsupported: break;
+    }
     SDL_RWops* rw = SDL_RWFromConstMem(data, int(size));
     if (rw == nullptr) {
         error = SDL_GetError();

@@ -20,6 +20,12 @@ struct DecodedImage {
 // False with `error` set when the data is not a picture SDL_image can read.
 bool decodeImage(const void* data, std::size_t size, DecodedImage& out, std::string& error);
 
+// The direct PNG path decodeImage tries first: Unsupported for data that is not an 8-bit RGBA or
+// RGB PNG without interlacing or colour key (decodeImage then asks SDL_image), Failed with
+// `error` set for such a PNG that is broken.
+enum class PngDecodeResult { Decoded, Unsupported, Failed };
+PngDecodeResult decodePngDirect(const void* data, std::size_t size, DecodedImage& out, std::string& error);
+
 // The width and height a PNG's header gives, without decoding anything: false unless `data`
 // starts with a PNG signature and a well-formed IHDR chunk. Whether the rest decodes is only
 // known once it is decoded.
