@@ -181,6 +181,14 @@ public:
     void createTrigger();
     void createCollisioin();
     void createImageBack();
+    // Makes, a bounded number a frame, the nodes of queued objects that will come due soon, so
+    // the frame they come due only attaches them (called by the per-frame step after the four
+    // build calls). What is attached, and when, does not change.
+    void buildAhead();
+    // Nodes made ahead: at most this many a frame, for entries within this many visible widths
+    // past the spawn horizon.
+    static constexpr int BUILD_AHEAD_PER_FRAME = 1;
+    static constexpr float BUILD_AHEAD_RANGE = 1.f;
     void initStageTrigger();
     void createBestScorePoint();
 
@@ -281,6 +289,16 @@ protected:
     // Size (points, scale 1) of a stage picture frame; false when the frame is missing.
     static bool measurePicture(const LoadContext& context, const std::string& frameName, engine::Size& out);
     void sortQueues();
+    // Queued objects' nodes, ready but not attached (main thread, under mtx).
+    engine::RefPtr<engine::Node> makeEnemy(engine::ValueMap& object);
+    engine::Vec2 jumpPadPosition(engine::ValueMap& object) const;
+    engine::RefPtr<engine::Node> makeJumpPad(const engine::Vec2& position);
+    engine::RefPtr<engine::Node> makeCollision(const engine::Rect& rect);
+    engine::RefPtr<engine::Node> makeImageBack(const structImageBack& record);
+    // The node made ahead for entry `index` of a queue, taken out of its list (null if none).
+    static engine::RefPtr<engine::Node> takeAhead(std::deque<engine::RefPtr<engine::Node>>& ahead, std::size_t index);
+    // A re-sort moves entries, so the nodes made for them no longer line up: they are dropped.
+    void dropAheadIfResorted();
 
     // Converts a point of the layer to view coordinates (the follow action moves the layer).
     engine::Vec2 toView(const engine::Vec2& layerPoint) const;
@@ -297,6 +315,14 @@ protected:
     std::deque<structImageBack> imageBackQueue;
     std::deque<engine::Value> enemyQueue;
     std::deque<engine::Value> triggerQueue;
+    // Nodes made ahead for the first entries of each queue: entry i of a list was made from entry
+    // i of its queue (null: not made, or not to be made). Main thread, under mtx.
+    std::deque<engine::RefPtr<engine::Node>> aheadEnemies_;
+    std::deque<engine::RefPtr<engine::Node>> aheadTriggers_;
+    std::deque<engine::RefPtr<engine::Node>> aheadCollisions_;
+    std::deque<engine::RefPtr<engine::Node>> aheadImageBacks_;
+    uint64_t queueOrder_ = 0;  // counts the re-sorts of the queues (under mtx)
+    uint64_t aheadOrder_ = 0;  // the count the lists above were made under
     int stageNumber_ = 0;
     bool flagWaitScroll_ = false;
     bool flagWaitChangeScene_ = false;

@@ -210,28 +210,34 @@ void StageLayer::queueImageBack3(int, const MapSnapshot& map, LoadContext& conte
     }
 }
 
+engine::RefPtr<engine::Node> StageLayer::makeImageBack(const structImageBack& r) {
+    GameObject* picture = GameObject::createWithSpriteFrameName(stageScale_, framePrefix(stageNumber_) + r.fileName);
+    if (!picture) return {};
+    picture->setCustomProperty(r.properties);
+    picture->setScale(r.scale);
+    picture->setAnchorPoint(r.anchor);
+    picture->setPosition(r.position);
+    // Transition pictures are shown as they were measured, mirrored when the map says so.
+    picture->setFlippedX(r.flippedX);
+    picture->setName(r.nodeName);
+    return picture;
+}
+
 void StageLayer::createImageBack() {
     std::lock_guard<std::mutex> lock(mtx);
-    std::string prefix;  // made once a picture is due: most frames build none
+    dropAheadIfResorted();
     const float horizon = spawnHorizon();
     while (!imageBackQueue.empty()) {
         const structImageBack& r = imageBackQueue.front();
         if (!(toView(r.position).x < horizon)) break;
-        if (prefix.empty()) prefix = framePrefix(stageNumber_);
-        GameObject* picture = GameObject::createWithSpriteFrameName(stageScale_, prefix + r.fileName);
-        if (picture) {
-            picture->setCustomProperty(r.properties);
-            picture->setScale(r.scale);
-            picture->setAnchorPoint(r.anchor);
-            picture->setPosition(r.position);
-            // Transition pictures are shown as they were measured, mirrored when the map says so.
-            picture->setFlippedX(r.flippedX);
-            picture->setName(r.nodeName);
+        engine::RefPtr<engine::Node> made = takeAhead(aheadImageBacks_, 0);
+        if (!made) made = makeImageBack(r);
+        if (auto* picture = static_cast<GameObject*>(made.get())) {
             addChild(picture, r.z);
             picture->doAction();
         } else {
             // A missing frame does not appear later: the record is dropped so the walk goes on.
-            reportOnce("picture \"" + prefix + r.fileName + "\" cannot be built; skipped");
+            reportOnce("picture \"" + framePrefix(stageNumber_) + r.fileName + "\" cannot be built; skipped");
         }
         imageBackQueue.pop_front();
     }

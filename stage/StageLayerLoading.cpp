@@ -201,20 +201,24 @@ bool StageLayer::queueCollisions(int k, const MapSnapshot& map, const LoadContex
 void StageLayer::sortQueues() {
     {
         std::lock_guard<std::mutex> lock(mtx);
+        ++queueOrder_;
         std::sort(enemyQueue.begin(), enemyQueue.end(), objectBefore);
     }
     {
         std::lock_guard<std::mutex> lock(mtx);
+        ++queueOrder_;
         std::sort(triggerQueue.begin(), triggerQueue.end(), objectBefore);
     }
     {
         std::lock_guard<std::mutex> lock(mtx);
+        ++queueOrder_;
         std::sort(imageBackQueue.begin(), imageBackQueue.end(), [](const structImageBack& a, const structImageBack& b) {
             return finiteOrZero(a.position.x) < finiteOrZero(b.position.x);
         });
     }
     {
         std::lock_guard<std::mutex> lock(mtx);
+        ++queueOrder_;
         std::sort(collisionQueue.begin(), collisionQueue.end(), [](const structCollision& a, const structCollision& b) {
             return finiteOrZero(a.rect.origin.x) < finiteOrZero(b.rect.origin.x);
         });

@@ -90,8 +90,84 @@ float StageLayer::spawnHorizon() const {
     return origin.x + visible.width + (stageScale_ - SPAWN_HORIZON_OFFSET) * visible.width;
 }
 
+engine::RefPtr<engine::Node> StageLayer::makeEnemy(engine::ValueMap& object) {
+    const engine::Rect rect = scaledRect(object, stageScale_);
+    const engine::Vec2 mapPosition = mapPositionOf(object);
+    const std::string type = object["type"].asString();
+    bool flippedX = false, flippedY = false;
+    if (!object["gid"].asString().empty()) {
+        const uint32_t gid = TiledMapLoader::getObjectGID(object);
+        flippedX = (gid & engine::TMX_FLIPPED_HORIZONTALLY) != 0;
+        flippedY = (gid & engine::TMX_FLIPPED_VERTICALLY) != 0;
+    }
+    const engine::Vec2 anchor(TiledMapLoader::getObjectInfoValue(object, "anchor_x", 0.5f, true),
+                              TiledMapLoader::getObjectInfoValue(object, "anchor_y", 0.5f, true));
+    const float rotation = TiledMapLoader::getObjectInfoValue(object, "custom_rotation", 0.f, false);
+    const int indexTiled = TiledMapLoader::getObjectInfoValue(object, "indexTiled", 0, false);
+
+    GameEnemy* enemy = GameEnemy::createWithEnemyTypeName(stageScale_, rect.size, anchor, type);
+    if (!enemy) return {};
+    enemy->setCustomProperty(object);
+    enemy->setFlippedX(flippedX);
+    enemy->setFlippedY(flippedY);
+    enemy->initShape(enemy->getObjectScale(), enemy->getEnemyType());
+    const engine::Rect box = enemy->getBoundingBox();
+    enemy->setPosition(rect.origin + engine::Vec2(box.size.width * anchor.x, box.size.height * anchor.y) +
+                       mapPosition);
+    enemy->setRotation(rotation);
+    enemy->setName("enemy");
+    enemy->setTag(indexTiled);
+    return enemy;
+}
+
+engine::Vec2 StageLayer::jumpPadPosition(engine::ValueMap& object) const {
+    const engine::Rect rect = scaledRect(object, stageScale_);
+    return rect.origin + engine::Vec2(rect.size.width * 0.5f, rect.size.height * 0.5f) + mapPositionOf(object);
+}
+
+engine::RefPtr<engine::Node> StageLayer::makeJumpPad(const engine::Vec2& position) {
+    engine::Sprite* pad = engine::Sprite::createWithSpriteFrameName("main_jump_1.png");
+    if (!pad) return {};
+    pad->setScale(stageScale_);
+    pad->setPosition(position);
+    pad->setName("jump");
+    // The body joins the world when the pad is attached, as if it were given then.
+    const engine::Size size = pad->getBoundingBox().size;
+    attachBody(pad,
+               engine::PhysicsBody::createBox(engine::Size(size.width * 0.5f, size.height * 0.5f), STAGE_MATERIAL,
+                                              engine::Vec2(size.width * 0.25f, size.height * -0.25f)),
+               false, CATEGORY_JUMP, JUMP_CONTACT, JUMP_COLLISION);
+    return pad;
+}
+
+engine::RefPtr<engine::Node> StageLayer::makeCollision(const engine::Rect& rect) {
+    GameCollision* piece = GameCollision::create();
+    if (!piece) return {};
+    const engine::Size picture = piece->getContentSize();
+    if (picture.width > 0.f && picture.height > 0.f) {
+        piece->setScaleX(rect.size.width / picture.width);
+        piece->setScaleY(rect.size.height / picture.height);
+    } else {
+        piece->setContentSize(rect.size);  // no picture: the node itself spans the rectangle
+    }
+    piece->setOpacity(0);
+    if (rect.size.width > 0.f && rect.size.height > 0.f) {
+        if (auto* body = engine::PhysicsBody::createBox(rect.size, STAGE_MATERIAL)) {
+            body->setDynamic(false);
+            body->setMass(TERRAIN_MASS);
+            body->setCategoryBitmask(CATEGORY_COLLISION);
+            body->setContactTestBitmask(COLLISION_CONTACT);
+            piece->setPhysicsBody(body);
+        }
+    }
+    piece->setPosition(rect.origin + engine::Vec2(rect.size.width * 0.5f, rect.size.height * 0.5f));
+    piece->setName("collision");
+    return piece;
+}
+
 void StageLayer::createEnemy() {
     std::lock_guard<std::mutex> lock(mtx);
+    dropAheadIfResorted();
     const float horizon = spawnHorizon();
     auto it = enemyQueue.begin();
     while (it != enemyQueue.end()) {
@@ -104,37 +180,19 @@ void StageLayer::createEnemy() {
         const engine::Vec2 mapPosition = mapPositionOf(object);
         if (!(toView(rect.origin + mapPosition).x < horizon)) break;  // ordered: nothing further is due
 
-        const std::string type = object["type"].asString();
-        bool flippedX = false, flippedY = false;
-        if (!object["gid"].asString().empty()) {
-            const uint32_t gid = TiledMapLoader::getObjectGID(object);
-            flippedX = (gid & engine::TMX_FLIPPED_HORIZONTALLY) != 0;
-            flippedY = (gid & engine::TMX_FLIPPED_VERTICALLY) != 0;
-        }
-        const engine::Vec2 anchor(TiledMapLoader::getObjectInfoValue(object, "anchor_x", 0.5f, true),
-                                  TiledMapLoader::getObjectInfoValue(object, "anchor_y", 0.5f, true));
-        const float rotation = TiledMapLoader::getObjectInfoValue(object, "custom_rotation", 0.f, false);
-        const int indexTiled = TiledMapLoader::getObjectInfoValue(object, "indexTiled", 0, false);
-
-        GameEnemy* enemy = GameEnemy::createWithEnemyTypeName(stageScale_, rect.size, anchor, type);
+        const std::size_t index = std::size_t(it - enemyQueue.begin());
+        engine::RefPtr<engine::Node> made = takeAhead(aheadEnemies_, index);
+        if (!made) made = makeEnemy(object);
+        auto* enemy = static_cast<GameEnemy*>(made.get());
         if (!enemy) {
             // An unknown type or a missing frame never becomes buildable later: left in place it
             // would stop the walk, and with it every enemy behind it, for the rest of the stage.
             // So it is dropped, with one line.
-            reportOnce("enemy \"" + type + "\" cannot be made (unknown type or missing frame); skipped");
+            reportOnce("enemy \"" + object["type"].asString() +
+                       "\" cannot be made (unknown type or missing frame); skipped");
             it = enemyQueue.erase(it);
             continue;
         }
-        enemy->setCustomProperty(object);
-        enemy->setFlippedX(flippedX);
-        enemy->setFlippedY(flippedY);
-        enemy->initShape(enemy->getObjectScale(), enemy->getEnemyType());
-        const engine::Rect box = enemy->getBoundingBox();
-        enemy->setPosition(rect.origin + engine::Vec2(box.size.width * anchor.x, box.size.height * anchor.y) +
-                           mapPosition);
-        enemy->setRotation(rotation);
-        enemy->setName("enemy");
-        enemy->setTag(indexTiled);
         // Attached before it starts: its first delay follows the parent's scale.
         addChild(enemy, Z_ENEMY);
         enemy->doAction();
@@ -144,11 +202,13 @@ void StageLayer::createEnemy() {
 
 void StageLayer::createTrigger() {
     std::lock_guard<std::mutex> lock(mtx);
+    dropAheadIfResorted();
     const float horizon = spawnHorizon();
     while (!triggerQueue.empty()) {
         engine::Value& front = triggerQueue.front();
         if (front.getType() != engine::Value::Type::Map) {
             triggerQueue.pop_front();
+            takeAhead(aheadTriggers_, 0);
             continue;
         }
         engine::ValueMap& object = front.asValueMap();
@@ -158,58 +218,36 @@ void StageLayer::createTrigger() {
         // Only jump pads are built from this queue; the one-off triggers were placed at build time.
         if (object["type"].asString() != "jump") {
             triggerQueue.pop_front();
+            takeAhead(aheadTriggers_, 0);
             continue;
         }
-        const engine::Vec2 position =
-            rect.origin + engine::Vec2(rect.size.width * 0.5f, rect.size.height * 0.5f) + mapPosition;
+        const engine::Vec2 position = jumpPadPosition(object);
         if (position == engine::Vec2()) break;
-        engine::Sprite* pad = engine::Sprite::createWithSpriteFrameName("main_jump_1.png");
+        engine::RefPtr<engine::Node> pad = aheadTriggers_.empty() ? nullptr : aheadTriggers_.front();
+        if (!pad) pad = makeJumpPad(position);
         if (!pad) {
             reportOnce("jump pad frame \"main_jump_1.png\" is missing");
             break;
         }
-        pad->setScale(stageScale_);
-        pad->setPosition(position);
-        pad->setName("jump");
-        addChild(pad, Z_JUMP);
-        const engine::Size size = pad->getBoundingBox().size;
-        attachBody(pad,
-                   engine::PhysicsBody::createBox(engine::Size(size.width * 0.5f, size.height * 0.5f), STAGE_MATERIAL,
-                                                  engine::Vec2(size.width * 0.25f, size.height * -0.25f)),
-                   false, CATEGORY_JUMP, JUMP_CONTACT, JUMP_COLLISION);
+        addChild(pad.get(), Z_JUMP);
         triggerQueue.pop_front();
+        takeAhead(aheadTriggers_, 0);
     }
 }
 
 void StageLayer::createCollisioin() {
     std::lock_guard<std::mutex> lock(mtx);
+    dropAheadIfResorted();
     const float horizon = spawnHorizon();
     while (!collisionQueue.empty()) {
         const engine::Rect rect = collisionQueue.front().rect;
         if (!(toView(rect.origin).x < horizon)) break;
-        GameCollision* piece = GameCollision::create();
+        engine::RefPtr<engine::Node> piece = aheadCollisions_.empty() ? nullptr : aheadCollisions_.front();
+        if (!piece) piece = makeCollision(rect);
         if (!piece) break;
-        const engine::Size picture = piece->getContentSize();
-        if (picture.width > 0.f && picture.height > 0.f) {
-            piece->setScaleX(rect.size.width / picture.width);
-            piece->setScaleY(rect.size.height / picture.height);
-        } else {
-            piece->setContentSize(rect.size);  // no picture: the node itself spans the rectangle
-        }
-        piece->setOpacity(0);
-        if (rect.size.width > 0.f && rect.size.height > 0.f) {
-            if (auto* body = engine::PhysicsBody::createBox(rect.size, STAGE_MATERIAL)) {
-                body->setDynamic(false);
-                body->setMass(TERRAIN_MASS);
-                body->setCategoryBitmask(CATEGORY_COLLISION);
-                body->setContactTestBitmask(COLLISION_CONTACT);
-                piece->setPhysicsBody(body);
-            }
-        }
-        piece->setPosition(rect.origin + engine::Vec2(rect.size.width * 0.5f, rect.size.height * 0.5f));
-        piece->setName("collision");
-        addChild(piece, Z_COLLISION);
+        addChild(piece.get(), Z_COLLISION);
         collisionQueue.pop_front();
+        takeAhead(aheadCollisions_, 0);
     }
 }
 

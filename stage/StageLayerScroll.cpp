@@ -107,6 +107,7 @@ void StageLayer::updateForStageScroll(float dt) {
     createTrigger();
     createCollisioin();
     createImageBack();
+    buildAhead();
 
     auto* director = engine::Director::getInstance();
     const float removeAt =

@@ -1,0 +1,89 @@
+// Building ahead: the nodes of queued objects that will soon come due are made a few a frame,
+// so the frame an object comes due only attaches it. The walks that attach (createEnemy and the
+// others) and their order are unchanged; a node made ahead is exactly the node they would make.
+#include "engine/scene/Director.h"
+#include "stage/StageLayer.h"
+
+namespace morvek {
+
+namespace {
+
+float floatOf(const engine::ValueMap& object, const char* key) {
+    auto it = object.find(key);
+    return it == object.end() ? 0.f : it->second.asFloat();
+}
+
+}  // namespace
+
+engine::RefPtr<engine::Node> StageLayer::takeAhead(std::deque<engine::RefPtr<engine::Node>>& ahead,
+                                                   std::size_t index) {
+    if (index >= ahead.size()) return {};
+    engine::RefPtr<engine::Node> node = std::move(ahead[index]);
+    ahead.erase(ahead.begin() + std::ptrdiff_t(index));
+    return node;
+}
+
+void StageLayer::dropAheadIfResorted() {
+    if (aheadOrder_ == queueOrder_) return;
+    aheadOrder_ = queueOrder_;
+    aheadEnemies_.clear();
+    aheadTriggers_.clear();
+    aheadCollisions_.clear();
+    aheadImageBacks_.clear();
+}
+
+void StageLayer::buildAhead() {
+    std::lock_guard<std::mutex> lock(mtx);
+    dropAheadIfResorted();
+    const float reach =
+        spawnHorizon() + BUILD_AHEAD_RANGE * engine::Director::getInstance()->getVisibleSize().width;
+    int budget = BUILD_AHEAD_PER_FRAME;
+    // The x (view coordinates) at which a queued enemy or trigger comes due.
+    auto dueAt = [this](engine::ValueMap& object) {
+        const engine::Rect r = TiledMapLoader::getObjectRect(object);
+        const engine::Vec2 mapPosition(floatOf(object, "tiledMapPositionX"), floatOf(object, "tiledMapPositionY"));
+        return toView(r.origin * stageScale_ + mapPosition).x;
+    };
+
+    while (budget > 0 && aheadEnemies_.size() < enemyQueue.size()) {
+        engine::Value& entry = enemyQueue[aheadEnemies_.size()];
+        if (entry.getType() != engine::Value::Type::Map) {
+            aheadEnemies_.emplace_back();  // stepped over by the walk
+            continue;
+        }
+        if (!(dueAt(entry.asValueMap()) < reach)) break;
+        aheadEnemies_.push_back(makeEnemy(entry.asValueMap()));
+        --budget;
+    }
+    while (budget > 0 && aheadTriggers_.size() < triggerQueue.size()) {
+        engine::Value& entry = triggerQueue[aheadTriggers_.size()];
+        if (entry.getType() != engine::Value::Type::Map) {
+            aheadTriggers_.emplace_back();
+            continue;
+        }
+        engine::ValueMap& object = entry.asValueMap();
+        if (!(dueAt(object) < reach)) break;
+        const engine::Vec2 position = jumpPadPosition(object);
+        // Only jump pads away from the origin are built; the walk drops or stops at the others.
+        if (object["type"].asString() != "jump" || position == engine::Vec2()) {
+            aheadTriggers_.emplace_back();
+            continue;
+        }
+        aheadTriggers_.push_back(makeJumpPad(position));
+        --budget;
+    }
+    while (budget > 0 && aheadCollisions_.size() < collisionQueue.size()) {
+        const engine::Rect rect = collisionQueue[aheadCollisions_.size()].rect;
+        if (!(toView(rect.origin).x < reach)) break;
+        aheadCollisions_.push_back(makeCollision(rect));
+        --budget;
+    }
+    while (budget > 0 && aheadImageBacks_.size() < imageBackQueue.size()) {
+        const structImageBack& r = imageBackQueue[aheadImageBacks_.size()];
+        if (!(toView(r.position).x < reach)) break;
+        aheadImageBacks_.push_back(makeImageBack(r));
+        --budget;
+    }
+}
+
+}  // namespace morvek
