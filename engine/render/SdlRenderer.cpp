@@ -7,6 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/ImageIO.h"
+#include "engine/render/SdlPixelCopy.h"
 #include "engine/render/SdlTextureUploads.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/View.h"
@@ -45,6 +46,8 @@ struct SdlRenderer::Impl {
     RefPtr<Texture2D> batchTexture;
     bool batchSolid = true;
     bool batchOpaque = false;  // drawn with SDL_BLENDMODE_NONE
+    // Software renderers: upright 1:1 quads go to SDL_RenderCopy / SDL_RenderFillRect.
+    bool pixelCopies = false;
 
     bool keepPresented = false;
     bool presentedValid = false;
@@ -115,11 +118,43 @@ struct SdlRenderer::Impl {
         renderer = r;
         SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
         uploads = std::make_unique<SdlTextureUploads>(renderer, SDL_ScaleModeNearest);
+        pixelCopies = true;
         presentedValid = false;
         return true;
     }
 
     void add(Texture2D* texture, const Vertex* vertices, int count, bool opaque);
+
+    // Draws the quad `c` describes as a rectangle copy or fill; false when it has to go as
+    // geometry after all (a scaled or mirrored piece not kept yet).
+    bool copy(Texture2D* texture, const PixelCopy& c, bool opaque) {
+        const SDL_BlendMode mode = opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+        if (texture == nullptr) {
+            flush();
+            SDL_SetRenderDrawBlendMode(renderer, mode);
+            SDL_SetRenderDrawColor(renderer, c.color.r, c.color.g, c.color.b, c.color.a);
+            const SDL_Rect dst{c.dst.x, c.dst.y, c.dst.w, c.dst.h};
+            if (SDL_RenderFillRect(renderer, &dst) != 0)
+                ENGINE_ERROR("renderer: SDL_RenderFillRect failed: %s", SDL_GetError());
+            ++drawCalls;
+            return true;
+        }
+        const SDL_Rect src{c.src.x, c.src.y, c.src.w, c.src.h}, dst{c.dst.x, c.dst.y, c.dst.w, c.dst.h};
+        const bool whole = src.w == dst.w && src.h == dst.h && !c.flipX && !c.flipY;
+        const auto flip =
+            SDL_RendererFlip((c.flipX ? SDL_FLIP_HORIZONTAL : 0) | (c.flipY ? SDL_FLIP_VERTICAL : 0));
+        SDL_Texture* sdlTexture =
+            whole ? uploads->get(texture) : uploads->getPiece(texture, src, dst.w, dst.h, flip);
+        if (sdlTexture == nullptr) return whole;  // whole: nothing to show (empty, or a logged failure)
+        flush();
+        SDL_SetTextureBlendMode(sdlTexture, mode);
+        SDL_SetTextureColorMod(sdlTexture, c.color.r, c.color.g, c.color.b);
+        SDL_SetTextureAlphaMod(sdlTexture, c.color.a);
+        if (SDL_RenderCopy(renderer, sdlTexture, whole ? &src : nullptr, &dst) != 0)
+            ENGINE_ERROR("renderer: SDL_RenderCopy failed: %s", SDL_GetError());
+        ++drawCalls;
+        return true;
+    }
 
     void flush() {
         if (batch.empty()) return;
@@ -196,6 +231,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createWindow(const std::string& title,
     SDL_SetRenderDrawBlendMode(impl->renderer, SDL_BLENDMODE_BLEND);
     impl->uploads = std::make_unique<SdlTextureUploads>(
         impl->renderer, impl->accelerated ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    impl->pixelCopies = !impl->accelerated;
     impl->view = view;
     impl->tellView();
     impl->updateTransform();
@@ -249,25 +285,34 @@ void SdlRenderer::drawOpaqueTriangles(Texture2D* texture, const Vertex* vertices
 }
 
 void SdlRenderer::Impl::add(Texture2D* texture, const Vertex* vertices, int count, bool opaque) {
-    Impl& s = *this;
     count -= count % 3;
     if (vertices == nullptr || count <= 0) return;
     const bool solid = texture == nullptr;
-    if (!s.batch.empty() &&
-        (solid != s.batchSolid || s.batchTexture.get() != texture || opaque != s.batchOpaque))
-        s.flush();
-    if (s.batch.empty()) {
-        s.batchSolid = solid;
-        s.batchTexture = texture;
-        s.batchOpaque = opaque;
-    }
-    const AffineTransform& t = s.designToTarget;
-    for (int i = 0; i < count; ++i) {
-        const Vertex& v = vertices[i];
-        const Vec2 p = t.apply(v.position);
-        s.batch.push_back(SDL_Vertex{SDL_FPoint{p.x, p.y},
-                                     SDL_Color{v.color.r, v.color.g, v.color.b, v.color.a},
-                                     SDL_FPoint{v.uv.x, v.uv.y}});
+    const int texW = solid ? 0 : texture->getPixelsWide(), texH = solid ? 0 : texture->getPixelsHigh();
+    const AffineTransform& t = designToTarget;
+    Vertex quad[6];  // positions in target pixels
+    for (int i = 0; i < count;) {
+        const int n = count - i >= 6 ? 6 : 3;
+        for (int k = 0; k < n; ++k) {
+            quad[k] = vertices[i + k];
+            quad[k].position = t.apply(quad[k].position);
+        }
+        i += n;
+        PixelCopy c;
+        if (pixelCopies && n == 6 && findPixelCopy(quad, texW, texH, c) && copy(texture, c, opaque)) continue;
+        if (!batch.empty() && (solid != batchSolid || batchTexture.get() != texture || opaque != batchOpaque))
+            flush();
+        if (batch.empty()) {
+            batchSolid = solid;
+            batchTexture = texture;
+            batchOpaque = opaque;
+        }
+        for (int k = 0; k < n; ++k) {
+            const Vertex& v = quad[k];
+            batch.push_back(SDL_Vertex{SDL_FPoint{v.position.x, v.position.y},
+                                       SDL_Color{v.color.r, v.color.g, v.color.b, v.color.a},
+                                       SDL_FPoint{v.uv.x, v.uv.y}});
+        }
     }
 }
 
@@ -287,6 +332,7 @@ void SdlRenderer::present() {
     s.flush();
     s.batchTexture = nullptr;
     s.lastFrameDrawCalls = s.drawCalls;
+    if (s.uploads) s.uploads->endFrame();
     if (s.mode == Mode::Window) {
         if (s.keepPresented) {
             s.presented = s.readTarget();
@@ -419,6 +465,15 @@ Vec2 SdlRenderer::windowToPixel(float x, float y) const {
     const int ww = getWindowWidth(), wh = getWindowHeight();
     if (ww <= 0 || wh <= 0) return Vec2(x, y);
     return Vec2(x * float(getPixelWidth()) / float(ww), y * float(getPixelHeight()) / float(wh));
+}
+
+void SdlRenderer::setPixelCopies(bool on) {
+    impl_->flush();
+    impl_->pixelCopies = on;
+}
+
+bool SdlRenderer::getPixelCopies() const {
+    return impl_->pixelCopies;
 }
 
 bool SdlRenderer::isAccelerated() const {

@@ -102,8 +102,15 @@ public:
     Vec2 windowToPixel(float x, float y) const;
     // Whether the window got an accelerated renderer.
     bool isAccelerated() const;
+    // Software renderers (headless, off-screen, a window without acceleration) draw the upright,
+    // one-colour quads that show their texels 1:1 as SDL rectangle copies and fills, which use
+    // SDL's blitters instead of its per-pixel triangle path; the pixels are the same. On by
+    // default there, off for accelerated windows; off sends everything as geometry.
+    void setPixelCopies(bool on);
+    bool getPixelCopies() const;
 
-    // SDL_RenderGeometry calls in the last presented frame, and in the frame being drawn.
+    // SDL draw calls (geometry batches, copies, fills) in the last presented frame, and in the
+    // frame being drawn.
     int getLastFrameDrawCalls() const;
     int getDrawCallsThisFrame() const;
 

@@ -1,6 +1,7 @@
 #include "engine/render/SdlTextureUploads.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -10,12 +11,43 @@ namespace engine {
 
 namespace {
 
+constexpr Uint32 PIXEL_FORMAT = SDL_PIXELFORMAT_RGBA32;  // bytes R, G, B, A, as Texture2D keeps them
+constexpr int BYTES_PER_PIXEL = 4;
+// How often (frames) unused pieces are looked for.
+constexpr uint64_t PIECE_SWEEP_FRAMES = 30;
+
+struct PieceKey {
+    SDL_Rect src;
+    int w, h;
+    int flip;
+    bool operator==(const PieceKey& o) const {
+        return src.x == o.src.x && src.y == o.src.y && src.w == o.src.w && src.h == o.src.h && w == o.w &&
+               h == o.h && flip == o.flip;
+    }
+};
+
+struct PieceKeyHash {
+    std::size_t operator()(const PieceKey& k) const {
+        uint64_t h = 1469598103934665603ull;
+        for (int v : {k.src.x, k.src.y, k.src.w, k.src.h, k.w, k.h, k.flip})
+            h = (h ^ uint64_t(uint32_t(v))) * 1099511628211ull;
+        return std::size_t(h);
+    }
+};
+
+struct Piece {
+    SDL_Texture* texture = nullptr;  // null: asked for once so far
+    uint64_t lastFrame = 0;
+    std::size_t bytes = 0;
+};
+
 struct Upload {
     SdlTextureUploads* owner;
     SDL_Texture* texture;
     uint64_t generation;
     int width;
     int height;
+    std::unordered_map<PieceKey, Piece, PieceKeyHash> pieces;
 };
 
 // What Texture2D::rendererHandle points to.
@@ -24,11 +56,27 @@ struct UploadRecord {
     std::vector<Upload> uploads;
 };
 
+void dropPiece(Upload& u, Piece& p) {
+    if (p.texture != nullptr) SDL_DestroyTexture(p.texture);
+    u.owner->addPieceBytes(-std::ptrdiff_t(p.bytes));
+    p = Piece{};
+}
+
+void dropPieces(Upload& u) {
+    for (auto& [key, piece] : u.pieces) dropPiece(u, piece);
+    u.pieces.clear();
+}
+
+void destroyUpload(Upload& u) {
+    dropPieces(u);
+    SDL_DestroyTexture(u.texture);
+}
+
 void freeRecord(void* handle) {
     auto* record = static_cast<UploadRecord*>(handle);
-    for (const Upload& u : record->uploads) {
+    for (Upload& u : record->uploads) {
         u.owner->forget(record->texture);
-        SDL_DestroyTexture(u.texture);
+        destroyUpload(u);
     }
     delete record;
 }
@@ -46,6 +94,14 @@ UploadRecord* recordOf(Texture2D* texture) {
     return static_cast<UploadRecord*>(texture->rendererHandle);
 }
 
+Upload* uploadOf(Texture2D* texture, const SdlTextureUploads* owner) {
+    if (texture->rendererHandle == nullptr || texture->rendererHandleFree != &freeRecord) return nullptr;
+    auto* record = static_cast<UploadRecord*>(texture->rendererHandle);
+    auto it = std::find_if(record->uploads.begin(), record->uploads.end(),
+                           [&](const Upload& u) { return u.owner == owner; });
+    return it == record->uploads.end() ? nullptr : &*it;
+}
+
 }  // namespace
 
 SDL_Texture* SdlTextureUploads::get(Texture2D* texture) {
@@ -56,25 +112,25 @@ SDL_Texture* SdlTextureUploads::get(Texture2D* texture) {
     auto it = std::find_if(record->uploads.begin(), record->uploads.end(),
                            [&](const Upload& u) { return u.owner == this; });
     if (it != record->uploads.end() && it->generation == texture->getGeneration()) return it->texture;
+    if (it != record->uploads.end()) dropPieces(*it);  // made from the old pixels
     if (it != record->uploads.end() && (it->width != w || it->height != h)) {
-        SDL_DestroyTexture(it->texture);
+        destroyUpload(*it);
         record->uploads.erase(it);
         it = record->uploads.end();
     }
     if (it == record->uploads.end()) {
-        SDL_Texture* created =
-            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+        SDL_Texture* created = SDL_CreateTexture(renderer_, PIXEL_FORMAT, SDL_TEXTUREACCESS_STATIC, w, h);
         if (created == nullptr) {
             ENGINE_ERROR("renderer: cannot create a %dx%d texture: %s", w, h, SDL_GetError());
             return nullptr;
         }
         SDL_SetTextureBlendMode(created, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(created, scaleMode_);
-        record->uploads.push_back(Upload{this, created, 0, w, h});
+        record->uploads.push_back(Upload{this, created, 0, w, h, {}});
         textures_.insert(texture);
         it = record->uploads.end() - 1;
     }
-    if (SDL_UpdateTexture(it->texture, nullptr, texture->getPixels().data(), w * 4) != 0) {
+    if (SDL_UpdateTexture(it->texture, nullptr, texture->getPixels().data(), w * BYTES_PER_PIXEL) != 0) {
         ENGINE_ERROR("renderer: cannot upload a %dx%d texture: %s", w, h, SDL_GetError());
         return nullptr;
     }
@@ -82,13 +138,91 @@ SDL_Texture* SdlTextureUploads::get(Texture2D* texture) {
     return it->texture;
 }
 
+SDL_Texture* SdlTextureUploads::getPiece(Texture2D* texture, const SDL_Rect& src, int w, int h,
+                                         SDL_RendererFlip flip) {
+    const int texW = texture->getPixelsWide(), texH = texture->getPixelsHigh();
+    if (w <= 0 || h <= 0 || src.w <= 0 || src.h <= 0 || src.x < 0 || src.y < 0 || src.x + src.w > texW ||
+        src.y + src.h > texH)
+        return nullptr;
+    if (get(texture) == nullptr) return nullptr;  // brings the upload up to date (drops stale pieces)
+    Upload* upload = uploadOf(texture, this);
+    if (upload == nullptr) return nullptr;
+    Piece& piece = upload->pieces[PieceKey{src, w, h, int(flip)}];
+    const bool seenBefore = piece.lastFrame != 0 || piece.texture != nullptr;
+    piece.lastFrame = frame_ + 1;  // 0 stays "never asked"
+    if (piece.texture != nullptr || !seenBefore) return piece.texture;
+
+    const std::size_t bytes = std::size_t(w) * std::size_t(h) * BYTES_PER_PIXEL;
+    if (pieceBytes_ + bytes > PIECE_BUDGET_BYTES) return nullptr;
+    SDL_Texture* made = makePiece(upload->texture, src, w, h, flip);
+    if (made == nullptr) return nullptr;
+    piece.texture = made;
+    piece.bytes = bytes;
+    pieceBytes_ += bytes;
+    return made;
+}
+
+SDL_Texture* SdlTextureUploads::makePiece(SDL_Texture* from, const SDL_Rect& src, int w, int h,
+                                          SDL_RendererFlip flip) {
+    // Drawn by the renderer itself into a target texture, so the texels are scaled exactly as
+    // a scaled copy of the upload would scale them, and the texture's own pixels are not read.
+    SDL_Texture* made = SDL_CreateTexture(renderer_, PIXEL_FORMAT, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (made == nullptr) {
+        ENGINE_ERROR("renderer: cannot make a %dx%d piece of a texture: %s", w, h, SDL_GetError());
+        return nullptr;
+    }
+    SDL_Texture* target = SDL_GetRenderTarget(renderer_);
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    Uint8 r = 0, g = 0, b = 0, a = 0;
+    SDL_GetTextureBlendMode(from, &blend);
+    SDL_GetTextureColorMod(from, &r, &g, &b);
+    SDL_GetTextureAlphaMod(from, &a);
+    SDL_SetTextureBlendMode(from, SDL_BLENDMODE_NONE);  // the texels as they are
+    SDL_SetTextureColorMod(from, 255, 255, 255);
+    SDL_SetTextureAlphaMod(from, 255);
+    bool ok = SDL_SetRenderTarget(renderer_, made) == 0;
+    if (ok) {
+        const SDL_Rect to{0, 0, w, h};
+        ok = (flip == SDL_FLIP_NONE ? SDL_RenderCopy(renderer_, from, &src, &to)
+                                    : SDL_RenderCopyEx(renderer_, from, &src, &to, 0.0, nullptr, flip)) == 0;
+        ok = SDL_SetRenderTarget(renderer_, target) == 0 && ok;
+    }
+    SDL_SetTextureBlendMode(from, blend);
+    SDL_SetTextureColorMod(from, r, g, b);
+    SDL_SetTextureAlphaMod(from, a);
+    if (!ok) {
+        ENGINE_ERROR("renderer: cannot draw a %dx%d piece of a texture: %s", w, h, SDL_GetError());
+        SDL_DestroyTexture(made);
+        return nullptr;
+    }
+    SDL_SetTextureScaleMode(made, scaleMode_);
+    return made;
+}
+
+void SdlTextureUploads::endFrame() {
+    ++frame_;
+    if (frame_ % PIECE_SWEEP_FRAMES != 0) return;
+    for (Texture2D* texture : textures_) {
+        Upload* upload = uploadOf(texture, this);
+        if (upload == nullptr) continue;
+        for (auto it = upload->pieces.begin(); it != upload->pieces.end();) {
+            if (it->second.lastFrame + PIECE_KEEP_FRAMES > frame_) {
+                ++it;
+                continue;
+            }
+            dropPiece(*upload, it->second);
+            it = upload->pieces.erase(it);
+        }
+    }
+}
+
 void SdlTextureUploads::dropAll() {
     for (Texture2D* texture : textures_) {
         auto* record = static_cast<UploadRecord*>(texture->rendererHandle);
         if (record == nullptr || texture->rendererHandleFree != &freeRecord) continue;
-        std::erase_if(record->uploads, [&](const Upload& u) {
+        std::erase_if(record->uploads, [&](Upload& u) {
             if (u.owner != this) return false;
-            SDL_DestroyTexture(u.texture);
+            destroyUpload(u);
             return true;
         });
         if (record->uploads.empty()) {

@@ -144,6 +144,7 @@ TEST_F(OpaqueDrawTest, BatchesKeepOneBlendMode) {
         {"each change of mode starts a call", {Rect(0, 0, 4, 8), Rect(4, 0, 4, 8), Rect(0, 0, 4, 4)}, 3},
     };
     Texture2D* texture = halfOpaque(128);
+    renderer->setPixelCopies(false);  // geometry batches are what is counted
     for (const Case& c : cases) {
         RefPtr<Node> root(Node::create());
         for (const Rect& r : c.frames)

@@ -203,6 +203,7 @@ TEST_F(SpriteRenderTest, ConsecutiveDrawsOfOneTextureShareOneCall) {
     Sprite* other = Sprite::createWithTexture(solidTexture(2, 2, GREEN));
     other->setPosition(50, 10);
     root->addChild(other);
+    renderer->setPixelCopies(false);  // geometry batches are what is counted
     render(root);
     EXPECT_EQ(renderer->getLastFrameDrawCalls(), 2);
     EXPECT_TRUE(near(at(30.5f, 10.5f), RED));
