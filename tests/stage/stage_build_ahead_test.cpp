@@ -1,0 +1,61 @@
+// Building ahead: a node made before its queue entry comes due is the node the entry gives when
+// due, attached at the same moment and in the same order, even when the loading re-sorts the
+// queues after some nodes were made.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "StageFixture.h"
+
+namespace morvek::test {
+namespace {
+
+using StageBuildAhead = StageFixture;
+
+// The stage's children after each build walk, as name, position and z, scrolling a screen
+// width at a time; with `ahead`, nodes are made ahead before the load and between the walks.
+std::vector<std::string> childrenWhileScrolling(StageLayer* stage, bool ahead) {
+    std::vector<std::string> seen;
+    constexpr int MADE_BEFORE_THE_LOAD = 40;
+    constexpr int MADE_BETWEEN_WALKS = 3;
+    constexpr int WALKS = 40;
+    constexpr float SCROLL = 100.f;  // view units per walk, less than the look-ahead range
+    if (ahead)
+        for (int i = 0; i < MADE_BEFORE_THE_LOAD; ++i) stage->buildAhead();
+    stage->initStageLoadSync();
+    for (int walk = 0; walk < WALKS; ++walk) {
+        stage->setPositionX(stage->getPositionX() - SCROLL);
+        if (ahead)
+            for (int i = 0; i < MADE_BETWEEN_WALKS; ++i) stage->buildAhead();
+        stage->createEnemy();
+        stage->createTrigger();
+        stage->createCollisioin();
+        stage->createImageBack();
+        std::ostringstream line;
+        for (engine::Node* c : stage->getChildren())
+            line << c->getName() << "@" << c->getPositionX() << "," << c->getPositionY() << "z"
+                 << c->getLocalZOrder() << " ";
+        seen.push_back(line.str());
+    }
+    return seen;
+}
+
+TEST_F(StageBuildAhead, NodesMadeAheadAreAttachedAsTheyWouldBeOnTime) {
+    setUpScreen(engine::Size(640, 960), "thread");
+    StageLayer* onTime = addStage(3);
+    ASSERT_NE(onTime, nullptr);
+    const std::vector<std::string> expected = childrenWhileScrolling(onTime, false);
+    onTime->removeFromParent();
+    StageLayer* ahead = addStage(3);
+    ASSERT_NE(ahead, nullptr);
+    const std::vector<std::string> got = childrenWhileScrolling(ahead, true);
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], expected[i]) << "after walk " << i;
+    EXPECT_GT(countChildren(ahead, "enemy") + countChildren(ahead, "collision"), 10)
+        << "the walks should have built objects of the later maps";
+}
+
+}  // namespace
+}  // namespace morvek::test
