@@ -95,26 +95,4 @@ bool decodeImage(const void* data, std::size_t size, DecodedImage& out, std::str
     return true;
 }
 
-bool writePng(const std::string& fullPath, const std::vector<uint8_t>& rgba, int width, int height,
-              std::string& error) {
-    if (width <= 0 || height <= 0 || rgba.size() != std::size_t(width) * std::size_t(height) * 4) {
-        error = "pixel buffer does not match " + std::to_string(width) + "x" + std::to_string(height);
-        return false;
-    }
-    // The surface only borrows the pixels; IMG_SavePNG reads them.
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), width,
-                                                              height, 32, width * 4, RGBA_BYTES);
-    if (surface == nullptr) {
-        error = SDL_GetError();
-        return false;
-    }
-    const int rc = IMG_SavePNG(surface, fullPath.c_str());
-    SDL_FreeSurface(surface);
-    if (rc != 0) {
-        error = IMG_GetError();
-        return false;
-    }
-    return true;
-}
-
 }  // namespace engine

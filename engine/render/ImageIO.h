@@ -31,7 +31,8 @@ PngDecodeResult decodePngDirect(const void* data, std::size_t size, DecodedImage
 // known once it is decoded.
 bool readPngSize(const void* data, std::size_t size, int& width, int& height);
 
-// Writes `rgba` (width * height * 4 bytes, rows top to bottom) to `fullPath` as PNG.
+// Writes `rgba` (width * height * 4 bytes, rows top to bottom) to `fullPath` as PNG (8-bit RGBA,
+// quick to write rather than small).
 bool writePng(const std::string& fullPath, const std::vector<uint8_t>& rgba, int width, int height,
               std::string& error);
 

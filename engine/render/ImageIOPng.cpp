@@ -2,8 +2,12 @@
 // sprite-sheet packers write) inflate with zlib straight into the caller's RGBA buffer, one row
 // at a time, with no intermediate surface. That halves the memory a big sheet needs while it
 // decodes and skips two picture-sized copies. Every other kind of PNG is left to SDL_image.
+// Also the PNG encoder writePng uses: "up"-filtered rows at zlib's fastest level, for frames saved
+// while the game runs (a frame written in a few milliseconds rather than tens).
 #include <zlib.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/render/ImageIO.h"
@@ -63,6 +67,19 @@ struct Span {
     const uint8_t* data;
     std::size_t size;
 };
+
+void putBe32(std::string& s, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) s.push_back(char((v >> shift) & 0xFF));
+}
+
+void putChunk(std::string& png, const char* type, const uint8_t* body, std::size_t size) {
+    putBe32(png, uint32_t(size));
+    const std::size_t typeAt = png.size();
+    png.append(type, 4);
+    png.append(reinterpret_cast<const char*>(body), size);
+    const auto* typed = reinterpret_cast<const Bytef*>(png.data() + typeAt);
+    putBe32(png, uint32_t(crc32(crc32(0, nullptr, 0), typed, uInt(size + 4))));
+}
 
 // Feeds the IDAT chunks to inflate in order and fills exactly `size` bytes at `dst`.
 class IdatStream {
@@ -204,6 +221,74 @@ PngDecodeResult decodePngDirect(const void* data, std::size_t size, DecodedImage
     out.width = int(width);
     out.height = int(height);
     return PngDecodeResult::Decoded;
+}
+
+bool encodePng(const std::vector<uint8_t>& rgba, int width, int height, std::string& png, std::string& error) {
+    const std::size_t rowBytes = std::size_t(width) * 4;
+    z_stream z;
+    std::memset(&z, 0, sizeof z);
+    if (deflateInit(&z, Z_BEST_SPEED) != Z_OK) {
+        error = "zlib cannot start";
+        return false;
+    }
+    std::vector<uint8_t> row(rowBytes + 1);
+    std::vector<uint8_t> packed(deflateBound(&z, uLong((rowBytes + 1) * std::size_t(height))));
+    z.next_out = packed.data();
+    z.avail_out = uInt(packed.size());
+    bool ok = true;
+    for (int y = 0; y < height && ok; ++y) {
+        const uint8_t* cur = rgba.data() + std::size_t(y) * rowBytes;
+        row[0] = UP;
+        if (y == 0) {
+            std::memcpy(row.data() + 1, cur, rowBytes);
+        } else {
+            const uint8_t* above = cur - rowBytes;
+            for (std::size_t i = 0; i < rowBytes; ++i) row[i + 1] = uint8_t(cur[i] - above[i]);
+        }
+        z.next_in = row.data();
+        z.avail_in = uInt(row.size());
+        ok = deflate(&z, y + 1 == height ? Z_FINISH : Z_NO_FLUSH) != Z_STREAM_ERROR && z.avail_in == 0;
+    }
+    const std::size_t packedSize = packed.size() - z.avail_out;
+    deflateEnd(&z);
+    if (!ok) {
+        error = "zlib cannot compress the picture";
+        return false;
+    }
+    png.assign(reinterpret_cast<const char*>(SIGNATURE), SIGNATURE_BYTES);
+    uint8_t ihdr[IHDR_BYTES] = {};
+    for (int k = 0; k < 4; ++k) {
+        ihdr[k] = uint8_t(uint32_t(width) >> (24 - 8 * k));
+        ihdr[4 + k] = uint8_t(uint32_t(height) >> (24 - 8 * k));
+    }
+    ihdr[8] = 8;  // bits a channel
+    ihdr[9] = COLOUR_RGBA;
+    putChunk(png, "IHDR", ihdr, sizeof ihdr);
+    putChunk(png, "IDAT", packed.data(), packedSize);
+    putChunk(png, "IEND", nullptr, 0);
+    return true;
+}
+
+bool writePng(const std::string& fullPath, const std::vector<uint8_t>& rgba, int width, int height,
+              std::string& error) {
+    if (width <= 0 || height <= 0 || rgba.size() != std::size_t(width) * std::size_t(height) * 4) {
+        error = "pixel buffer does not match " + std::to_string(width) + "x" + std::to_string(height);
+        return false;
+    }
+    std::string png;
+    if (!encodePng(rgba, width, height, png, error)) return false;
+    std::FILE* file = std::fopen(fullPath.c_str(), "wb");
+    if (file == nullptr) {
+        error = "cannot open " + fullPath + ": " + std::strerror(errno);
+        return false;
+    }
+    const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
+    const int writeErrno = errno;
+    if (std::fclose(file) != 0 || !written) {
+        error = "cannot write " + fullPath + ": " + std::strerror(written ? errno : writeErrno);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace engine

@@ -4,6 +4,8 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -160,6 +162,25 @@ TEST(ImageIO, OtherKindsOfPictureGoThroughSdlImage) {
     EXPECT_EQ(decodePngDirect(png.data(), png.size(), out, error), PngDecodeResult::Unsupported);
     const std::string notPng = "GIF89a not a png";
     EXPECT_EQ(decodePngDirect(notPng.data(), notPng.size(), out, error), PngDecodeResult::Unsupported);
+}
+
+TEST(ImageIO, WrittenPngsReadBack) {
+    const std::string file = (std::filesystem::temp_directory_path() / "morvek-image-io-test.png").string();
+    for (const auto& [w, h] : {std::pair{1, 1}, std::pair{13, 7}, std::pair{64, 3}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        const std::vector<uint8_t> px = pattern(w, h, 4);
+        std::string error;
+        ASSERT_TRUE(writePng(file, px, w, h, error)) << error;
+        std::ifstream in(file, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        DecodedImage back;
+        ASSERT_TRUE(decodeImage(bytes.data(), bytes.size(), back, error)) << error;
+        EXPECT_EQ(back.rgba, px);
+    }
+    std::filesystem::remove(file);
+    std::string error;
+    EXPECT_FALSE(writePng("/nonexistent-dir/x.png", pattern(2, 2, 4), 2, 2, error));
+    EXPECT_NE(error.find("/nonexistent-dir/x.png"), std::string::npos) << error;
 }
 
 }  // namespace
