@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include <cmath>
-#include <cstring>
 
 #include "engine/core/Log.h"
 #include "engine/render/ImageIO.h"
@@ -16,7 +15,11 @@ namespace engine {
 
 namespace {
 
-constexpr Uint32 SURFACE_FORMAT = SDL_PIXELFORMAT_RGBA32;  // bytes R, G, B, A
+// Software targets and their textures: SDL's fast blitters (tinted, scaled, blended) cover
+// 32-bit ARGB; for byte-order RGBA targets some of those copies fall to its slow generic blitter.
+constexpr Uint32 SURFACE_FORMAT = SDL_PIXELFORMAT_ARGB8888;
+// What readPixels hands out, and the uploads of an accelerated renderer.
+constexpr Uint32 RGBA_BYTES = SDL_PIXELFORMAT_RGBA32;  // bytes R, G, B, A
 
 // The y-flipping 1:1 mapping for a target `height` pixels tall.
 AffineTransform flipY(int height) {
@@ -117,7 +120,7 @@ struct SdlRenderer::Impl {
         surface = s;
         renderer = r;
         SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
-        uploads = std::make_unique<SdlTextureUploads>(renderer, SDL_ScaleModeNearest);
+        uploads = std::make_unique<SdlTextureUploads>(renderer, SDL_ScaleModeNearest, SURFACE_FORMAT);
         pixelCopies = true;
         presentedValid = false;
         return true;
@@ -187,13 +190,11 @@ struct SdlRenderer::Impl {
         if (surface) {
             SDL_RenderFlush(renderer);
             SDL_LockSurface(surface);
-            for (int y = 0; y < h; ++y)
-                std::memcpy(pixels.data() + std::size_t(y) * std::size_t(w) * 4,
-                            static_cast<const uint8_t*>(surface->pixels) +
-                                std::size_t(y) * std::size_t(surface->pitch),
-                            std::size_t(w) * 4);
+            if (SDL_ConvertPixels(w, h, surface->format->format, surface->pixels, surface->pitch, RGBA_BYTES,
+                                  pixels.data(), w * 4) != 0)
+                ENGINE_ERROR("renderer: cannot read the frame back: %s", SDL_GetError());
             SDL_UnlockSurface(surface);
-        } else if (SDL_RenderReadPixels(renderer, nullptr, SURFACE_FORMAT, pixels.data(), w * 4) != 0) {
+        } else if (SDL_RenderReadPixels(renderer, nullptr, RGBA_BYTES, pixels.data(), w * 4) != 0) {
             ENGINE_ERROR("renderer: cannot read the frame back: %s", SDL_GetError());
         }
         return pixels;
@@ -230,7 +231,8 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createWindow(const std::string& title,
     }
     SDL_SetRenderDrawBlendMode(impl->renderer, SDL_BLENDMODE_BLEND);
     impl->uploads = std::make_unique<SdlTextureUploads>(
-        impl->renderer, impl->accelerated ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+        impl->renderer, impl->accelerated ? SDL_ScaleModeLinear : SDL_ScaleModeNearest,
+        impl->accelerated ? RGBA_BYTES : SURFACE_FORMAT);
     impl->pixelCopies = !impl->accelerated;
     impl->view = view;
     impl->tellView();

@@ -11,8 +11,10 @@ namespace engine {
 
 namespace {
 
-constexpr Uint32 PIXEL_FORMAT = SDL_PIXELFORMAT_RGBA32;  // bytes R, G, B, A, as Texture2D keeps them
+constexpr Uint32 TEXTURE2D_FORMAT = SDL_PIXELFORMAT_RGBA32;  // bytes R, G, B, A, as Texture2D keeps them
 constexpr int BYTES_PER_PIXEL = 4;
+// Rows converted at a time when the upload's format is not Texture2D's (bounds the scratch memory).
+constexpr int UPLOAD_STRIP_ROWS = 64;
 // How often (frames) unused pieces are looked for.
 constexpr uint64_t PIECE_SWEEP_FRAMES = 30;
 
@@ -119,7 +121,7 @@ SDL_Texture* SdlTextureUploads::get(Texture2D* texture) {
         it = record->uploads.end();
     }
     if (it == record->uploads.end()) {
-        SDL_Texture* created = SDL_CreateTexture(renderer_, PIXEL_FORMAT, SDL_TEXTUREACCESS_STATIC, w, h);
+        SDL_Texture* created = SDL_CreateTexture(renderer_, format_, SDL_TEXTUREACCESS_STATIC, w, h);
         if (created == nullptr) {
             ENGINE_ERROR("renderer: cannot create a %dx%d texture: %s", w, h, SDL_GetError());
             return nullptr;
@@ -130,12 +132,30 @@ SDL_Texture* SdlTextureUploads::get(Texture2D* texture) {
         textures_.insert(texture);
         it = record->uploads.end() - 1;
     }
-    if (SDL_UpdateTexture(it->texture, nullptr, texture->getPixels().data(), w * BYTES_PER_PIXEL) != 0) {
+    if (!upload(it->texture, *texture)) {
         ENGINE_ERROR("renderer: cannot upload a %dx%d texture: %s", w, h, SDL_GetError());
         return nullptr;
     }
     it->generation = texture->getGeneration();
     return it->texture;
+}
+
+bool SdlTextureUploads::upload(SDL_Texture* to, const Texture2D& texture) {
+    const int w = texture.getPixelsWide(), h = texture.getPixelsHigh();
+    const std::vector<uint8_t>& rgba = texture.getPixels();
+    const int pitch = w * BYTES_PER_PIXEL;
+    if (rgba.size() < std::size_t(pitch) * std::size_t(h)) return false;
+    if (format_ == TEXTURE2D_FORMAT) return SDL_UpdateTexture(to, nullptr, rgba.data(), pitch) == 0;
+    std::vector<uint8_t> strip(std::size_t(pitch) * std::size_t(std::min(h, UPLOAD_STRIP_ROWS)));
+    for (int y = 0; y < h; y += UPLOAD_STRIP_ROWS) {
+        const int rows = std::min(UPLOAD_STRIP_ROWS, h - y);
+        const SDL_Rect part{0, y, w, rows};
+        if (SDL_ConvertPixels(w, rows, TEXTURE2D_FORMAT, rgba.data() + std::size_t(y) * std::size_t(pitch),
+                              pitch, format_, strip.data(), pitch) != 0 ||
+            SDL_UpdateTexture(to, &part, strip.data(), pitch) != 0)
+            return false;
+    }
+    return true;
 }
 
 SDL_Texture* SdlTextureUploads::getPiece(Texture2D* texture, const SDL_Rect& src, int w, int h,
@@ -166,7 +186,7 @@ SDL_Texture* SdlTextureUploads::makePiece(SDL_Texture* from, const SDL_Rect& src
                                           SDL_RendererFlip flip) {
     // Drawn by the renderer itself into a target texture, so the texels are scaled exactly as
     // a scaled copy of the upload would scale them, and the texture's own pixels are not read.
-    SDL_Texture* made = SDL_CreateTexture(renderer_, PIXEL_FORMAT, SDL_TEXTUREACCESS_TARGET, w, h);
+    SDL_Texture* made = SDL_CreateTexture(renderer_, format_, SDL_TEXTUREACCESS_TARGET, w, h);
     if (made == nullptr) {
         ENGINE_ERROR("renderer: cannot make a %dx%d piece of a texture: %s", w, h, SDL_GetError());
         return nullptr;

@@ -30,8 +30,10 @@ public:
     // Bytes of pieces one renderer keeps at most; past it, no new piece is made.
     static constexpr std::size_t PIECE_BUDGET_BYTES = std::size_t(32) << 20;
 
-    SdlTextureUploads(SDL_Renderer* renderer, SDL_ScaleMode scaleMode)
-        : renderer_(renderer), scaleMode_(scaleMode) {}
+    // `format`: the SDL pixel format of the textures made (best the target's, so SDL blits
+    // without converting); the RGBA bytes of a Texture2D are converted to it on upload.
+    SdlTextureUploads(SDL_Renderer* renderer, SDL_ScaleMode scaleMode, Uint32 format)
+        : renderer_(renderer), scaleMode_(scaleMode), format_(format) {}
     ~SdlTextureUploads() { dropAll(); }
     SdlTextureUploads(const SdlTextureUploads&) = delete;
     SdlTextureUploads& operator=(const SdlTextureUploads&) = delete;
@@ -56,9 +58,11 @@ public:
 
 private:
     SDL_Texture* makePiece(SDL_Texture* from, const SDL_Rect& src, int w, int h, SDL_RendererFlip flip);
+    bool upload(SDL_Texture* to, const Texture2D& texture);
 
     SDL_Renderer* renderer_;
     SDL_ScaleMode scaleMode_;
+    Uint32 format_;
     std::unordered_set<Texture2D*> textures_;
     std::size_t pieceBytes_ = 0;
     uint64_t frame_ = 0;
