@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Log.h"
@@ -300,6 +301,9 @@ void SdlRenderer::Impl::add(Texture2D* texture, const Vertex* vertices, int coun
             quad[k].position = t.apply(quad[k].position);
         }
         i += n;
+        // Blended at alpha 0 the triangles leave every pixel as it is (hidden pictures at
+        // opacity 0 may be as large as the whole stage).
+        if (!opaque && std::all_of(quad, quad + n, [](const Vertex& v) { return v.color.a == 0; })) continue;
         PixelCopy c;
         if (pixelCopies && n == 6 && findPixelCopy(quad, texW, texH, c) && copy(texture, c, opaque)) continue;
         if (!batch.empty() && (solid != batchSolid || batchTexture.get() != texture || opaque != batchOpaque))

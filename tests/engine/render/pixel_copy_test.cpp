@@ -253,5 +253,30 @@ TEST_F(PixelCopyRenderTest, CopiesShowWhatTheTrianglesShow) {
     }
 }
 
+TEST_F(PixelCopyRenderTest, OnlyWhollyTransparentDrawsAreLeftOut) {
+    struct Case {
+        const char* name;
+        uint8_t opacity;
+        bool turned;  // drawn as triangles
+        int drawCalls;
+    };
+    const Case cases[] = {
+        {"hidden", 0, false, 0},
+        {"hidden and turned", 0, true, 0},
+        {"barely visible", 1, false, 1},
+        {"barely visible and turned", 1, true, 1},
+    };
+    for (const Case& c : cases) {
+        RefPtr<Node> root(Node::create());
+        Sprite* s = Sprite::createWithTexture(solidTexture(8, 8, WHITE));
+        s->setPosition(32, 32);
+        s->setOpacity(c.opacity);
+        s->setRotation(c.turned ? 30.f : 0.f);
+        root->addChild(s);
+        render(root.get());
+        EXPECT_EQ(renderer->getLastFrameDrawCalls(), c.drawCalls) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace engine::test
