@@ -139,6 +139,8 @@ reports = {}
 for run in ("build", "installed"):
     with open(f"{work}/run-{run}/report.json") as f:
         reports[run] = normalise(json.load(f), run)
+    # A measurement of the process, not of the game: it moves a little between any two runs.
+    reports[run].pop("peak_memory_mb", None)
 build, installed = reports["build"], reports["installed"]
 if build.get("exit") != "quit":
     sys.exit(f"FAIL: the build tree's run did not end on the script's quit: {build.get('exit')} {build.get('error', '')}")
