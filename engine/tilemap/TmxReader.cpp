@@ -419,7 +419,6 @@ private:
         // Since Tiled 1.9 an object's type may be written as "class".
         if (type == nullptr || *type == 0) type = className != nullptr ? className : "";
 
-        out.reserve(OBJECT_KEYS_RESERVED);
         out.try_emplace("id", std::to_string(id));
         out.try_emplace("name", std::string(name != nullptr ? name : ""));
         out.try_emplace("type", std::string(type));
@@ -432,9 +431,6 @@ private:
         if (tileObject) out.try_emplace("gid", std::to_string(gid));
         return readProperties(o, out, 0, tileObject ? ObjectKeys::TileObject : ObjectKeys::Object);
     }
-
-    // An object's own keys and a few custom properties fit without rehashing.
-    static constexpr std::size_t OBJECT_KEYS_RESERVED = 16;
 
     std::string file_;
     std::string_view text_;
