@@ -26,6 +26,20 @@ bool decodeImage(const void* data, std::size_t size, DecodedImage& out, std::str
 enum class PngDecodeResult { Decoded, Unsupported, Failed };
 PngDecodeResult decodePngDirect(const void* data, std::size_t size, DecodedImage& out, std::string& error);
 
+// Where decodePngRows puts a picture, row by row (RGBA, top to bottom): begin once with the size
+// (false stops), then row(y) for the memory row y goes to (the previous row's memory must stay
+// as it was until row y is done), done(y) after it is filled (false stops).
+class PngRowSink {
+public:
+    virtual ~PngRowSink() = default;
+    virtual bool begin(int width, int height) = 0;
+    virtual uint8_t* row(int y) = 0;
+    virtual bool done(int y) = 0;
+};
+// decodePngDirect's decoder without the whole picture in memory: rows reach `sink` as they
+// decode (Unsupported and Failed as for decodePngDirect; Failed when the sink stops).
+PngDecodeResult decodePngRows(const void* data, std::size_t size, PngRowSink& sink, std::string& error);
+
 // The width and height a PNG's header gives, without decoding anything: false unless `data`
 // starts with a PNG signature and a well-formed IHDR chunk. Whether the rest decodes is only
 // known once it is decoded.

@@ -125,7 +125,7 @@ private:
 
 }  // namespace
 
-PngDecodeResult decodePngDirect(const void* data, std::size_t size, DecodedImage& out, std::string& error) {
+PngDecodeResult decodePngRows(const void* data, std::size_t size, PngRowSink& sink, std::string& error) {
     const auto* p = static_cast<const uint8_t*>(data);
     if (p == nullptr || size < SIGNATURE_BYTES || std::memcmp(p, SIGNATURE, SIGNATURE_BYTES) != 0)
         return PngDecodeResult::Unsupported;
@@ -185,10 +185,12 @@ PngDecodeResult decodePngDirect(const void* data, std::size_t size, DecodedImage
 
     const std::size_t bpp = colour == COLOUR_RGBA ? 4 : 3;
     const std::size_t rowBytes = std::size_t(width) * bpp;
-    const std::size_t outRow = std::size_t(width) * 4;
-    std::vector<uint8_t> pixels(outRow * height);
-    // RGB rows decode into two scratch rows (this one and the one above) and widen into the
-    // output; RGBA rows decode in place, the row above being the output's previous row.
+    if (!sink.begin(int(width), int(height))) {
+        error = "the picture is not " + std::to_string(width) + "x" + std::to_string(height) + " any more";
+        return PngDecodeResult::Failed;
+    }
+    // RGBA rows decode in place where the sink wants them, the row above being the sink's
+    // previous row; RGB rows decode into two scratch rows (this one and the one above) and widen.
     std::vector<uint8_t> scratch(colour == COLOUR_RGBA ? 0 : rowBytes * 2);
     const std::vector<uint8_t> zeros(rowBytes, 0);
     IdatStream stream(idat);
@@ -196,19 +198,17 @@ PngDecodeResult decodePngDirect(const void* data, std::size_t size, DecodedImage
         error = "zlib cannot start";
         return PngDecodeResult::Failed;
     }
+    const uint8_t* above = zeros.data();
     for (std::size_t y = 0; y < height; ++y) {
         uint8_t filter = 0;
-        uint8_t* cur = colour == COLOUR_RGBA ? pixels.data() + y * outRow : scratch.data() + (y % 2) * rowBytes;
-        const uint8_t* prev = y == 0                   ? zeros.data()
-                              : colour == COLOUR_RGBA ? cur - outRow
-                                                      : scratch.data() + ((y + 1) % 2) * rowBytes;
+        uint8_t* dst = sink.row(int(y));
+        uint8_t* cur = colour == COLOUR_RGBA ? dst : scratch.data() + (y % 2) * rowBytes;
         if (!stream.read(&filter, 1, error) || !stream.read(cur, rowBytes, error)) return PngDecodeResult::Failed;
-        if (!unfilter(filter, cur, prev, rowBytes, bpp)) {
+        if (!unfilter(filter, cur, above, rowBytes, bpp)) {
             error = "row " + std::to_string(y) + " has an unknown filter " + std::to_string(filter);
             return PngDecodeResult::Failed;
         }
         if (colour == COLOUR_RGB) {
-            uint8_t* dst = pixels.data() + y * outRow;
             for (std::size_t x = 0; x < width; ++x) {
                 dst[x * 4] = cur[x * 3];
                 dst[x * 4 + 1] = cur[x * 3 + 1];
@@ -216,11 +216,31 @@ PngDecodeResult decodePngDirect(const void* data, std::size_t size, DecodedImage
                 dst[x * 4 + 3] = 255;
             }
         }
+        above = cur;
+        if (!sink.done(int(y))) {
+            error = "the receiver stopped at row " + std::to_string(y);
+            return PngDecodeResult::Failed;
+        }
     }
-    out.rgba = std::move(pixels);
-    out.width = int(width);
-    out.height = int(height);
     return PngDecodeResult::Decoded;
+}
+
+PngDecodeResult decodePngDirect(const void* data, std::size_t size, DecodedImage& out, std::string& error) {
+    struct Whole : PngRowSink {
+        DecodedImage& out;
+        explicit Whole(DecodedImage& o) : out(o) {}
+        bool begin(int w, int h) override {
+            out.width = w;
+            out.height = h;
+            out.rgba.assign(std::size_t(w) * std::size_t(h) * 4, 0);
+            return true;
+        }
+        uint8_t* row(int y) override { return out.rgba.data() + std::size_t(y) * std::size_t(out.width) * 4; }
+        bool done(int) override { return true; }
+    } sink(out);
+    const PngDecodeResult result = decodePngRows(data, size, sink, error);
+    if (result != PngDecodeResult::Decoded) out = DecodedImage();
+    return result;
 }
 
 bool encodePng(const std::vector<uint8_t>& rgba, int width, int height, std::string& png, std::string& error) {

@@ -137,25 +137,32 @@ SDL_Texture* SdlTextureUploads::get(Texture2D* texture) {
         return nullptr;
     }
     it->generation = texture->getGeneration();
+    // The upload holds its own copy: a picture that can decode again lets its pixels go.
+    texture->releasePixels();
     return it->texture;
 }
 
 bool SdlTextureUploads::upload(SDL_Texture* to, const Texture2D& texture) {
-    const int w = texture.getPixelsWide(), h = texture.getPixelsHigh();
-    const std::vector<uint8_t>& rgba = texture.getPixels();
+    const int w = texture.getPixelsWide();
     const int pitch = w * BYTES_PER_PIXEL;
-    if (rgba.size() < std::size_t(pitch) * std::size_t(h)) return false;
-    if (format_ == TEXTURE2D_FORMAT) return SDL_UpdateTexture(to, nullptr, rgba.data(), pitch) == 0;
-    std::vector<uint8_t> strip(std::size_t(pitch) * std::size_t(std::min(h, UPLOAD_STRIP_ROWS)));
-    for (int y = 0; y < h; y += UPLOAD_STRIP_ROWS) {
-        const int rows = std::min(UPLOAD_STRIP_ROWS, h - y);
-        const SDL_Rect part{0, y, w, rows};
-        if (SDL_ConvertPixels(w, rows, TEXTURE2D_FORMAT, rgba.data() + std::size_t(y) * std::size_t(pitch),
-                              pitch, format_, strip.data(), pitch) != 0 ||
-            SDL_UpdateTexture(to, &part, strip.data(), pitch) != 0)
-            return false;
-    }
-    return true;
+    std::vector<uint8_t> strip;
+    // A picture kept encoded decodes band by band into the upload rather than into memory.
+    return texture.streamPixels([&](int y0, int rows, const uint8_t* rgba) {
+        if (format_ == TEXTURE2D_FORMAT) {
+            const SDL_Rect part{0, y0, w, rows};
+            return SDL_UpdateTexture(to, &part, rgba, pitch) == 0;
+        }
+        strip.resize(std::size_t(pitch) * std::size_t(std::min(rows, UPLOAD_STRIP_ROWS)));
+        for (int y = 0; y < rows; y += UPLOAD_STRIP_ROWS) {
+            const int n = std::min(UPLOAD_STRIP_ROWS, rows - y);
+            const SDL_Rect part{0, y0 + y, w, n};
+            if (SDL_ConvertPixels(w, n, TEXTURE2D_FORMAT, rgba + std::size_t(y) * std::size_t(pitch), pitch, format_,
+                                  strip.data(), pitch) != 0 ||
+                SDL_UpdateTexture(to, &part, strip.data(), pitch) != 0)
+                return false;
+        }
+        return true;
+    });
 }
 
 SDL_Texture* SdlTextureUploads::getPiece(Texture2D* texture, const SDL_Rect& src, int w, int h,

@@ -13,6 +13,8 @@ namespace {
 // Pictures up to this size (texels) decode on first use; larger ones decode at once, so a header
 // that lies about a huge size costs nothing before it is found out.
 constexpr std::size_t MAX_DEFERRED_TEXELS = std::size_t(4096) * 4096;
+// Rows a streamed upload hands over at once (a 2048-texel-wide sheet: 256 KB).
+constexpr int STREAM_BAND_ROWS = 32;
 }  // namespace
 
 Texture2D::~Texture2D() {
@@ -128,6 +130,62 @@ void Texture2D::dropPixelsLocked() const {
             if (pixels_[i * 4 + 3] == 255) opaqueMask_[i / 64] |= uint64_t(1) << (i % 64);
     }
     std::vector<uint8_t>().swap(pixels_);  // gives the memory back, not just the size
+}
+
+bool Texture2D::streamPixels(const std::function<bool(int y0, int rows, const uint8_t* rgba)>& band) const {
+    std::lock_guard lock(pixelsMutex_);
+    if (pixels_.empty() && encoded_) {
+        // Rows land in a ring of bands; a full band (or the last rows) goes to `band`.
+        struct Bands : PngRowSink {
+            const Texture2D& t;
+            const std::function<bool(int, int, const uint8_t*)>& band;
+            std::vector<uint8_t> rows;
+            std::vector<uint64_t> mask;
+            std::size_t rowBytes = 0;
+            int start = 0;
+            bool refused = false;
+            Bands(const Texture2D& texture, const std::function<bool(int, int, const uint8_t*)>& b)
+                : t(texture), band(b) {}
+            bool begin(int w, int h) override {
+                if (w != t.width_ || h != t.height_) return false;
+                rowBytes = std::size_t(w) * 4;
+                // Two bands, so the row above a band's first row is still there while it decodes.
+                rows.resize(rowBytes * std::size_t(STREAM_BAND_ROWS) * 2);
+                if (t.opaqueMask_.empty()) mask.assign((std::size_t(w) * std::size_t(h) + 63) / 64, 0);
+                return true;
+            }
+            uint8_t* row(int y) override {
+                return rows.data() + std::size_t(y % (STREAM_BAND_ROWS * 2)) * rowBytes;
+            }
+            bool done(int y) override {
+                if (!mask.empty()) {
+                    const uint8_t* r = row(y);
+                    const std::size_t first = std::size_t(y) * std::size_t(t.width_);
+                    for (std::size_t x = 0; x < std::size_t(t.width_); ++x)
+                        if (r[x * 4 + 3] == 255) mask[(first + x) / 64] |= uint64_t(1) << ((first + x) % 64);
+                }
+                const bool bandFull = (y + 1) % STREAM_BAND_ROWS == 0 || y + 1 == t.height_;
+                if (!bandFull) return true;
+                if (!band(start, y + 1 - start, row(start))) {
+                    refused = true;
+                    return false;
+                }
+                start = y + 1;
+                return true;
+            }
+        } sink(*this, band);
+        std::string error;
+        const PngDecodeResult result = decodePngRows(encoded_->data(), encoded_->size(), sink, error);
+        if (result == PngDecodeResult::Decoded) {
+            if (!sink.mask.empty()) opaqueMask_ = std::move(sink.mask);
+            return true;
+        }
+        if (sink.refused) return false;
+        // Not for the row decoder, or broken: the whole-picture path decodes (or logs the one
+        // line and leaves the transparent stand-in), and the bands come from memory below.
+        decodeLocked();
+    }
+    return !pixels_.empty() && band(0, height_, pixels_.data());  // in memory: one band
 }
 
 void Texture2D::releasePixels() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -37,6 +38,12 @@ public:
     bool hasPixelsInMemory() const;
     // Decodes now, e.g. on a loading thread ahead of the first draw.
     void prefetchPixels() const { (void)getPixels(); }
+    // The pixels in bands of whole rows, for an upload: band(y0, rows, rgba) gets rows y0 to
+    // y0 + rows - 1 (width * 4 bytes each). A picture that is not in memory decodes band by band
+    // without being kept (its opacity mask is made on the way), so uploading a released picture
+    // costs one band of memory, not a second picture. False when `band` refuses one. Runs under
+    // the texture's lock: `band` must not call this texture.
+    bool streamPixels(const std::function<bool(int y0, int rows, const uint8_t* rgba)>& band) const;
     // Drops the CPU pixels of a texture that can decode them again from its kept encoded bytes
     // (others keep theirs): for a renderer that holds its own copy after an upload. An opacity
     // mask (1 bit a texel) stays, so isOpaqueRect needs no pixels. The generation does not change:

@@ -134,6 +134,51 @@ TEST_F(TexturePixelsTest, ARendererMayReleaseAfterItsUpload) {
     EXPECT_FALSE(t->hasPixelsInMemory()) << "the upload is still current: nothing decodes again";
 }
 
+TEST_F(TexturePixelsTest, StreamingHandsOverWholeRowsWithoutKeepingThePicture) {
+    // Taller than one band, so bands meet and the row above a band's first row matters.
+    const int w = 3, h = 75;
+    std::vector<uint8_t> px(std::size_t(w) * h * 4);
+    for (std::size_t i = 0; i < px.size(); ++i) px[i] = uint8_t(i * 7 + i / 5);
+    for (int y = 0; y < h; ++y) px[(std::size_t(y) * w) * 4 + 3] = 255;  // column 0 opaque
+    writePng("tall.png", px, w, h);
+    std::string error;
+    Texture2D* t = TextureCache::instance().addImageDeferred("tall.png", error);
+    ASSERT_NE(t, nullptr) << error;
+    auto collect = [&](std::vector<uint8_t>& out) {
+        int next = 0;
+        return t->streamPixels([&](int y0, int rows, const uint8_t* rgba) {
+            EXPECT_EQ(y0, next) << "bands come in order, rows whole";
+            next = y0 + rows;
+            out.insert(out.end(), rgba, rgba + std::size_t(rows) * w * 4);
+            return true;
+        });
+    };
+    std::vector<uint8_t> streamed;
+    ASSERT_TRUE(collect(streamed));
+    EXPECT_EQ(streamed, px);
+    EXPECT_FALSE(t->hasPixelsInMemory());
+    EXPECT_TRUE(t->isOpaqueRect(0, 0, 1, h)) << "the mask was made on the way";
+    EXPECT_FALSE(t->hasPixelsInMemory());
+    EXPECT_FALSE(t->streamPixels([](int, int, const uint8_t*) { return false; })) << "a refused band stops";
+
+    (void)t->getPixels();  // in memory now: the same rows, straight from it
+    std::vector<uint8_t> fromMemory;
+    ASSERT_TRUE(collect(fromMemory));
+    EXPECT_EQ(fromMemory, px);
+
+    writeCutPng("cut.png");
+    Texture2D* cut = TextureCache::instance().addImageDeferred("cut.png", error);
+    ASSERT_NE(cut, nullptr);
+    int rowsSeen = 0;
+    EXPECT_TRUE(cut->streamPixels([&](int, int rows, const uint8_t* rgba) {
+        rowsSeen += rows;
+        for (std::size_t i = 0; i < std::size_t(rows) * 8 * 4; ++i) EXPECT_EQ(rgba[i], 0);
+        return true;
+    }));
+    EXPECT_EQ(rowsSeen, 8) << "a broken picture streams as transparent";
+    EXPECT_EQ(logLines().size(), 1u);
+}
+
 TEST(PngSize, ReadsOnlyAWellFormedHeader) {
     const unsigned char good[24] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
                                     0,    0,   8,   0,   0,    0,    4,    1};
