@@ -33,8 +33,8 @@ void copyRows(SDL_Surface* surface, DecodedImage& out) {
         std::memcpy(out.rgba.data(), src, out.rgba.size());
     } else {
         for (int y = 0; y < surface->h; ++y)
-            std::memcpy(out.rgba.data() + std::size_t(y) * rowBytes, src + std::size_t(y) * std::size_t(surface->pitch),
-                        rowBytes);
+            std::memcpy(out.rgba.data() + std::size_t(y) * rowBytes,
+                        src + std::size_t(y) * std::size_t(surface->pitch), rowBytes);
     }
     SDL_UnlockSurface(surface);
 }
@@ -63,9 +63,12 @@ bool decodeImage(const void* data, std::size_t size, DecodedImage& out, std::str
         return false;
     }
     switch (decodePngDirect(data, size, out, error)) {
-        case PngDecodeResult::Decoded: return true;
-        case PngDecodeResult::Failed: return false;
-        case PngDecodeResult::Unsupported: break;
+        case PngDecodeResult::Decoded:
+            return true;
+        case PngDecodeResult::Failed:
+            return false;
+        case PngDecodeResult::Unsupported:
+            break;
     }
     SDL_RWops* rw = SDL_RWFromConstMem(data, int(size));
     if (rw == nullptr) {

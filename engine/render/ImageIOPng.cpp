@@ -43,7 +43,8 @@ uint8_t paeth(int a, int b, int c) {
 // Undoes one row's filter in place; `prev` is the row above, unfiltered (zeros for the first).
 bool unfilter(uint8_t type, uint8_t* cur, const uint8_t* prev, std::size_t n, std::size_t bpp) {
     switch (type) {
-        case NONE: return true;
+        case NONE:
+            return true;
         case SUB:
             for (std::size_t i = bpp; i < n; ++i) cur[i] = uint8_t(cur[i] + cur[i - bpp]);
             return true;
@@ -59,7 +60,8 @@ bool unfilter(uint8_t type, uint8_t* cur, const uint8_t* prev, std::size_t n, st
             for (std::size_t i = bpp; i < n; ++i)
                 cur[i] = uint8_t(cur[i] + paeth(cur[i - bpp], prev[i], prev[i - bpp]));
             return true;
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -162,8 +164,8 @@ PngDecodeResult decodePngRows(const void* data, std::size_t size, PngRowSink& si
             width = be32(body);
             height = be32(body + 4);
             colour = body[9];
-            const bool plain = body[8] == 8 && (colour == COLOUR_RGB || colour == COLOUR_RGBA) && body[10] == 0 &&
-                               body[11] == 0 && body[12] == 0;
+            const bool plain = body[8] == 8 && (colour == COLOUR_RGB || colour == COLOUR_RGBA) &&
+                               body[10] == 0 && body[11] == 0 && body[12] == 0;
             if (!plain || width == 0 || height == 0 || uint64_t(width) * height > MAX_TEXELS)
                 return PngDecodeResult::Unsupported;
         } else if (std::memcmp(type, "IDAT", 4) == 0) {
@@ -203,7 +205,8 @@ PngDecodeResult decodePngRows(const void* data, std::size_t size, PngRowSink& si
         uint8_t filter = 0;
         uint8_t* dst = sink.row(int(y));
         uint8_t* cur = colour == COLOUR_RGBA ? dst : scratch.data() + (y % 2) * rowBytes;
-        if (!stream.read(&filter, 1, error) || !stream.read(cur, rowBytes, error)) return PngDecodeResult::Failed;
+        if (!stream.read(&filter, 1, error) || !stream.read(cur, rowBytes, error))
+            return PngDecodeResult::Failed;
         if (!unfilter(filter, cur, above, rowBytes, bpp)) {
             error = "row " + std::to_string(y) + " has an unknown filter " + std::to_string(filter);
             return PngDecodeResult::Failed;
@@ -243,7 +246,8 @@ PngDecodeResult decodePngDirect(const void* data, std::size_t size, DecodedImage
     return result;
 }
 
-bool encodePng(const std::vector<uint8_t>& rgba, int width, int height, std::string& png, std::string& error) {
+bool encodePng(const std::vector<uint8_t>& rgba, int width, int height, std::string& png,
+               std::string& error) {
     const std::size_t rowBytes = std::size_t(width) * 4;
     z_stream z;
     std::memset(&z, 0, sizeof z);

@@ -71,13 +71,13 @@ protected:
     // Not autoreleased: the caller owns the one reference (safe on a loading thread).
     static Texture2D* decodeOwned(const void* data, std::size_t size, std::string& error);
     // The same, but only the picture's size is read now (a PNG's header; other formats and huge
-    // pictures decode at once); the pixels decode on first getPixels. Null with `error` set when the size cannot
-    // be read or the data cannot be decoded.
+    // pictures decode at once); the pixels decode on first getPixels. Null with `error` set when the size
+    // cannot be read or the data cannot be decoded.
     static Texture2D* deferOwned(std::string encoded, const std::string& nameForLog, std::string& error);
     template <class T, class I>
     friend T* makeRef(I&&);
-    void decodeLocked() const;        // pixelsMutex_ held
-    void dropPixelsLocked() const;    // pixelsMutex_ held
+    void decodeLocked() const;      // pixelsMutex_ held
+    void dropPixelsLocked() const;  // pixelsMutex_ held
     bool rectInsideLocked(int x0, int y0, int x1, int y1) const;
     // Guards pixels_, opaqueMask_ and decodeFailed_: the pixels may be decoded on a loading
     // thread while the drawing thread uploads or releases them.

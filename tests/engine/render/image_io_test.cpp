@@ -34,7 +34,8 @@ int paethPredictor(int a, int b, int c) {
 }
 
 // A PNG of `raw` (channels bytes a texel, rows top to bottom), row y filtered with filters[y % n].
-std::string encode(const std::vector<uint8_t>& raw, int w, int h, uint8_t colour, const std::vector<uint8_t>& filters) {
+std::string encode(const std::vector<uint8_t>& raw, int w, int h, uint8_t colour,
+                   const std::vector<uint8_t>& filters) {
     const std::size_t bpp = colour == RGBA ? 4 : 3, n = std::size_t(w) * bpp;
     std::string filtered;
     for (int y = 0; y < h; ++y) {
@@ -45,7 +46,11 @@ std::string encode(const std::vector<uint8_t>& raw, int w, int h, uint8_t colour
             const int a = i >= bpp ? raw[std::size_t(y) * n + i - bpp] : 0;
             const int b = y > 0 ? raw[std::size_t(y - 1) * n + i] : 0;
             const int c = y > 0 && i >= bpp ? raw[std::size_t(y - 1) * n + i - bpp] : 0;
-            const int pred = f == 0 ? 0 : f == 1 ? a : f == 2 ? b : f == 3 ? (a + b) / 2 : paethPredictor(a, b, c);
+            const int pred = f == 0   ? 0
+                             : f == 1 ? a
+                             : f == 2 ? b
+                             : f == 3 ? (a + b) / 2
+                                      : paethPredictor(a, b, c);
             filtered.push_back(char(uint8_t(x - pred)));
         }
     }
@@ -80,8 +85,9 @@ TEST(ImageIO, EveryRowFilterDecodesToTheSamePixels) {
         int w, h;
     };
     const Case cases[] = {
-        {"none", RGBA, {0}, 5, 4},    {"sub", RGBA, {1}, 5, 4},      {"up", RGBA, {2}, 5, 4},
-        {"average", RGBA, {3}, 5, 4}, {"paeth", RGBA, {4}, 5, 4},    {"mixed", RGBA, {4, 2, 0, 3, 1}, 7, 11},
+        {"none", RGBA, {0}, 5, 4},      {"sub", RGBA, {1}, 5, 4},
+        {"up", RGBA, {2}, 5, 4},        {"average", RGBA, {3}, 5, 4},
+        {"paeth", RGBA, {4}, 5, 4},     {"mixed", RGBA, {4, 2, 0, 3, 1}, 7, 11},
         {"one texel", RGBA, {4}, 1, 1}, {"rgb mixed", RGB, {1, 4, 3, 2, 0}, 6, 9},
     };
     for (const Case& c : cases) {

@@ -28,7 +28,8 @@ protected:
     void SetUp() override {
         RenderFixture::SetUp();
         fs::create_directories(dir / "sheets");
-        fs::copy_file(fs::path(MORVEK_TEST_DIR) / "fixtures" / "sheet2.plist", dir / "sheets" / "sheet2.plist");
+        fs::copy_file(fs::path(MORVEK_TEST_DIR) / "fixtures" / "sheet2.plist",
+                      dir / "sheets" / "sheet2.plist");
     }
     // A PNG whose header is whole but whose image data is cut off.
     void writeCutPng(const std::string& rel) {
@@ -86,10 +87,10 @@ TEST_F(TexturePixelsTest, ReleasedPixelsDecodeAgainAndKeepTheirOpacity) {
         bool opaque;
     };
     const Case cases[] = {
-        {0, 0, 4, 6, true},   {0, 0, 4, 7, false},  // reaches the transparent texel
-        {7, 0, 8, 8, true},   {6, 0, 8, 1, false},  // the opaque column; one half-alpha texel
-        {0, 0, 8, 8, false},  {2, 2, 2, 5, false},  // empty
-        {0, 0, 9, 1, false},  {-1, 0, 1, 1, false},  // leaves the texture
+        {0, 0, 4, 6, true},  {0, 0, 4, 7, false},   // reaches the transparent texel
+        {7, 0, 8, 8, true},  {6, 0, 8, 1, false},   // the opaque column; one half-alpha texel
+        {0, 0, 8, 8, false}, {2, 2, 2, 5, false},   // empty
+        {0, 0, 9, 1, false}, {-1, 0, 1, 1, false},  // leaves the texture
     };
     auto check = [&](const char* when) {
         for (const Case& c : cases)
@@ -180,8 +181,8 @@ TEST_F(TexturePixelsTest, StreamingHandsOverWholeRowsWithoutKeepingThePicture) {
 }
 
 TEST(PngSize, ReadsOnlyAWellFormedHeader) {
-    const unsigned char good[24] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
-                                    0,    0,   8,   0,   0,    0,    4,    1};
+    const unsigned char good[24] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13,
+                                    'I',  'H', 'D', 'R', 0,    0,    8,    0,    0, 0, 4, 1};
     int w = 0, h = 0;
     ASSERT_TRUE(readPngSize(good, sizeof good, w, h));
     EXPECT_EQ(w, 2048);
@@ -193,8 +194,8 @@ TEST(PngSize, ReadsOnlyAWellFormedHeader) {
         std::size_t size;
     };
     const Case cases[] = {
-        {"cut short", 0, 0x89, 23},     {"signature", 1, 'Q', 24},     {"chunk length", 11, 12, 24},
-        {"first chunk", 12, 'i', 24},   {"zero width", 18, 0, 24},     {"huge height", 20, 0x80, 24},
+        {"cut short", 0, 0x89, 23},   {"signature", 1, 'Q', 24}, {"chunk length", 11, 12, 24},
+        {"first chunk", 12, 'i', 24}, {"zero width", 18, 0, 24}, {"huge height", 20, 0x80, 24},
     };
     for (const Case& c : cases) {
         unsigned char bytes[24];
