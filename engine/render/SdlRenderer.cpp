@@ -121,7 +121,7 @@ struct SdlRenderer::Impl {
         surface = s;
         renderer = r;
         SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
-        uploads = std::make_unique<SdlTextureUploads>(renderer, SDL_ScaleModeNearest, SURFACE_FORMAT);
+        uploads = std::make_unique<SdlTextureUploads>(renderer, SDL_ScaleModeNearest, SURFACE_FORMAT, true);
         pixelCopies = true;
         presentedValid = false;
         return true;
@@ -147,9 +147,22 @@ struct SdlRenderer::Impl {
         const bool whole = src.w == dst.w && src.h == dst.h && !c.flipX && !c.flipY;
         const auto flip =
             SDL_RendererFlip((c.flipX ? SDL_FLIP_HORIZONTAL : 0) | (c.flipY ? SDL_FLIP_VERTICAL : 0));
-        SDL_Texture* sdlTexture =
-            whole ? uploads->get(texture) : uploads->getPiece(texture, src, dst.w, dst.h, flip);
+        const SdlPiece piece = whole ? SdlPiece{uploads->get(texture), nullptr}
+                                     : uploads->getPiece(texture, src, dst.w, dst.h, flip);
+        SDL_Texture* sdlTexture = piece.texture;
         if (sdlTexture == nullptr) return whole;  // whole: nothing to show (empty, or a logged failure)
+        const bool untinted = c.color.r == 255 && c.color.g == 255 && c.color.b == 255 && c.color.a == 255;
+        if (piece.runs != nullptr && surface != nullptr && !opaque && untinted) {
+            // Straight onto the target surface, after what the renderer has queued.
+            flush();
+            SDL_RenderFlush(renderer);
+            SDL_SetClipRect(surface, nullptr);
+            SDL_Rect to = dst;
+            if (SDL_BlitSurface(piece.runs, nullptr, surface, &to) != 0)
+                ENGINE_ERROR("renderer: SDL_BlitSurface failed: %s", SDL_GetError());
+            ++drawCalls;
+            return true;
+        }
         flush();
         SDL_SetTextureBlendMode(sdlTexture, mode);
         SDL_SetTextureColorMod(sdlTexture, c.color.r, c.color.g, c.color.b);

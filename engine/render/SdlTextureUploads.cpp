@@ -39,6 +39,7 @@ struct PieceKeyHash {
 
 struct Piece {
     SDL_Texture* texture = nullptr;  // null: asked for once so far
+    SDL_Surface* runs = nullptr;
     uint64_t lastFrame = 0;
     std::size_t bytes = 0;
 };
@@ -60,6 +61,7 @@ struct UploadRecord {
 
 void dropPiece(Upload& u, Piece& p) {
     if (p.texture != nullptr) SDL_DestroyTexture(p.texture);
+    if (p.runs != nullptr) SDL_FreeSurface(p.runs);
     u.owner->addPieceBytes(-std::ptrdiff_t(p.bytes));
     p = Piece{};
 }
@@ -102,6 +104,35 @@ Upload* uploadOf(Texture2D* texture, const SdlTextureUploads* owner) {
     auto it = std::find_if(record->uploads.begin(), record->uploads.end(),
                            [&](const Upload& u) { return u.owner == owner; });
     return it == record->uploads.end() ? nullptr : &*it;
+}
+
+// The current render target (w × h) as a run-length surface, when each of its pixels is clear
+// or opaque; `bytes`: about what the runs hold.
+SDL_Surface* readRuns(SDL_Renderer* renderer, Uint32 format, int w, int h, std::size_t& bytes) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format);
+    if (s == nullptr) return nullptr;
+    std::size_t opaque = 0;
+    bool clearOrOpaque = SDL_RenderReadPixels(renderer, nullptr, format, s->pixels, s->pitch) == 0;
+    for (int y = 0; clearOrOpaque && y < h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const uint8_t*>(s->pixels) +
+                                                          std::size_t(y) * std::size_t(s->pitch));
+        for (int x = 0; x < w; ++x) {
+            const Uint32 a = (row[x] & s->format->Amask) >> s->format->Ashift;
+            if (a != 0 && a != 255) {
+                clearOrOpaque = false;
+                break;
+            }
+            opaque += a == 255;
+        }
+    }
+    if (!clearOrOpaque) {
+        SDL_FreeSurface(s);
+        return nullptr;
+    }
+    SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
+    SDL_SetSurfaceRLE(s, 1);  // encoded on its first blit
+    bytes = opaque * BYTES_PER_PIXEL;
+    return s;
 }
 
 }  // namespace
@@ -156,8 +187,8 @@ bool SdlTextureUploads::upload(SDL_Texture* to, const Texture2D& texture) {
         for (int y = 0; y < rows; y += UPLOAD_STRIP_ROWS) {
             const int n = std::min(UPLOAD_STRIP_ROWS, rows - y);
             const SDL_Rect part{0, y0 + y, w, n};
-            if (SDL_ConvertPixels(w, n, TEXTURE2D_FORMAT, rgba + std::size_t(y) * std::size_t(pitch), pitch, format_,
-                                  strip.data(), pitch) != 0 ||
+            if (SDL_ConvertPixels(w, n, TEXTURE2D_FORMAT, rgba + std::size_t(y) * std::size_t(pitch), pitch,
+                                  format_, strip.data(), pitch) != 0 ||
                 SDL_UpdateTexture(to, &part, strip.data(), pitch) != 0)
                 return false;
         }
@@ -165,32 +196,35 @@ bool SdlTextureUploads::upload(SDL_Texture* to, const Texture2D& texture) {
     });
 }
 
-SDL_Texture* SdlTextureUploads::getPiece(Texture2D* texture, const SDL_Rect& src, int w, int h,
-                                         SDL_RendererFlip flip) {
+SdlPiece SdlTextureUploads::getPiece(Texture2D* texture, const SDL_Rect& src, int w, int h,
+                                     SDL_RendererFlip flip) {
     const int texW = texture->getPixelsWide(), texH = texture->getPixelsHigh();
     if (w <= 0 || h <= 0 || src.w <= 0 || src.h <= 0 || src.x < 0 || src.y < 0 || src.x + src.w > texW ||
         src.y + src.h > texH)
-        return nullptr;
-    if (get(texture) == nullptr) return nullptr;  // brings the upload up to date (drops stale pieces)
+        return {};
+    if (get(texture) == nullptr) return {};  // brings the upload up to date (drops stale pieces)
     Upload* upload = uploadOf(texture, this);
-    if (upload == nullptr) return nullptr;
+    if (upload == nullptr) return {};
     Piece& piece = upload->pieces[PieceKey{src, w, h, int(flip)}];
     const bool seenBefore = piece.lastFrame != 0 || piece.texture != nullptr;
     piece.lastFrame = frame_ + 1;  // 0 stays "never asked"
-    if (piece.texture != nullptr || !seenBefore) return piece.texture;
+    if (piece.texture != nullptr || !seenBefore) return SdlPiece{piece.texture, piece.runs};
 
     const std::size_t bytes = std::size_t(w) * std::size_t(h) * BYTES_PER_PIXEL;
-    if (pieceBytes_ + bytes > PIECE_BUDGET_BYTES) return nullptr;
-    SDL_Texture* made = makePiece(upload->texture, src, w, h, flip);
-    if (made == nullptr) return nullptr;
+    if (pieceBytes_ + bytes > PIECE_BUDGET_BYTES) return {};
+    SDL_Surface* runs = nullptr;
+    std::size_t runBytes = 0;
+    SDL_Texture* made = makePiece(upload->texture, src, w, h, flip, runs, runBytes);
+    if (made == nullptr) return {};
     piece.texture = made;
-    piece.bytes = bytes;
-    pieceBytes_ += bytes;
-    return made;
+    piece.runs = runs;
+    piece.bytes = bytes + runBytes;
+    pieceBytes_ += piece.bytes;
+    return SdlPiece{made, runs};
 }
 
 SDL_Texture* SdlTextureUploads::makePiece(SDL_Texture* from, const SDL_Rect& src, int w, int h,
-                                          SDL_RendererFlip flip) {
+                                          SDL_RendererFlip flip, SDL_Surface*& runs, std::size_t& runBytes) {
     // Drawn by the renderer itself into a target texture, so the texels are scaled exactly as
     // a scaled copy of the upload would scale them, and the texture's own pixels are not read.
     SDL_Texture* made = SDL_CreateTexture(renderer_, format_, SDL_TEXTUREACCESS_TARGET, w, h);
@@ -212,6 +246,7 @@ SDL_Texture* SdlTextureUploads::makePiece(SDL_Texture* from, const SDL_Rect& src
         const SDL_Rect to{0, 0, w, h};
         ok = (flip == SDL_FLIP_NONE ? SDL_RenderCopy(renderer_, from, &src, &to)
                                     : SDL_RenderCopyEx(renderer_, from, &src, &to, 0.0, nullptr, flip)) == 0;
+        if (ok && keepRuns_) runs = readRuns(renderer_, format_, w, h, runBytes);
         ok = SDL_SetRenderTarget(renderer_, target) == 0 && ok;
     }
     SDL_SetTextureBlendMode(from, blend);

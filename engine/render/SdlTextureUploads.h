@@ -23,6 +23,14 @@ namespace engine {
 
 class Texture2D;
 
+struct SdlPiece {
+    SDL_Texture* texture = nullptr;
+    // The same pixels as a run-length surface for SDL_BlitSurface (its run blitter copies the
+    // opaque runs and skips the clear ones), kept when every texel is clear or opaque, so a
+    // blended untinted copy of it shows exactly the pixels the texture would; else null.
+    SDL_Surface* runs = nullptr;
+};
+
 class SdlTextureUploads {
 public:
     // Frames a piece may go undrawn before it is freed.
@@ -32,17 +40,18 @@ public:
 
     // `format`: the SDL pixel format of the textures made (best the target's, so SDL blits
     // without converting); the RGBA bytes of a Texture2D are converted to it on upload.
-    SdlTextureUploads(SDL_Renderer* renderer, SDL_ScaleMode scaleMode, Uint32 format)
-        : renderer_(renderer), scaleMode_(scaleMode), format_(format) {}
+    // `keepRuns`: pieces also keep their run-length surface (for renderers drawing into a surface).
+    SdlTextureUploads(SDL_Renderer* renderer, SDL_ScaleMode scaleMode, Uint32 format, bool keepRuns = false)
+        : renderer_(renderer), scaleMode_(scaleMode), format_(format), keepRuns_(keepRuns) {}
     ~SdlTextureUploads() { dropAll(); }
     SdlTextureUploads(const SdlTextureUploads&) = delete;
     SdlTextureUploads& operator=(const SdlTextureUploads&) = delete;
 
     // The texture's current pixels on this renderer; null when it has none or SDL fails.
     SDL_Texture* get(Texture2D* texture);
-    // `src` (texels, inside the texture) scaled to w × h pixels and mirrored by `flip`; null
-    // when not (yet) kept — draw the quad another way then.
-    SDL_Texture* getPiece(Texture2D* texture, const SDL_Rect& src, int w, int h, SDL_RendererFlip flip);
+    // `src` (texels, inside the texture) scaled to w × h pixels and mirrored by `flip`; no
+    // texture when not (yet) kept — draw the quad another way then.
+    SdlPiece getPiece(Texture2D* texture, const SDL_Rect& src, int w, int h, SDL_RendererFlip flip);
     // Ends a frame: pieces unused for PIECE_KEEP_FRAMES frames are freed.
     void endFrame();
     // Destroys every upload made by this renderer (before the SDL renderer goes away).
@@ -57,12 +66,14 @@ public:
     uint64_t getFrame() const { return frame_; }
 
 private:
-    SDL_Texture* makePiece(SDL_Texture* from, const SDL_Rect& src, int w, int h, SDL_RendererFlip flip);
+    SDL_Texture* makePiece(SDL_Texture* from, const SDL_Rect& src, int w, int h, SDL_RendererFlip flip,
+                           SDL_Surface*& runs, std::size_t& runBytes);
     bool upload(SDL_Texture* to, const Texture2D& texture);
 
     SDL_Renderer* renderer_;
     SDL_ScaleMode scaleMode_;
     Uint32 format_;
+    bool keepRuns_;
     std::unordered_set<Texture2D*> textures_;
     std::size_t pieceBytes_ = 0;
     uint64_t frame_ = 0;

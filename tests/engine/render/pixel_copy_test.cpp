@@ -225,7 +225,12 @@ TEST_F(PixelCopyRenderTest, CopiesShowWhatTheTrianglesShow) {
         {"scaled", Vec2(32, 32), 2.f, false, false, Color3B(255, 255, 255), 255, 0},
         {"scaled, mirrored, half off", Vec2(62.5f, 10), 2.f, true, false, Color3B(255, 255, 255), 255, 0},
     };
-    Texture2D* texture = quadrantTexture(8, 8);
+    // A cut-out: the top-right quadrant clear, so the sprite blends (scaled and mirrored pieces
+    // of it are drawn from their runs).
+    std::vector<uint8_t> cutOut = quadrantPixels(8, 8);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 4; x < 8; ++x) setPixel(cutOut, std::size_t(y * 8 + x), Color4B(0, 0, 0, 0));
+    Texture2D* texture = Texture2D::createWithPixels(cutOut, 8, 8);
     for (const Case& c : cases) {
         RefPtr<Node> root(Node::create());
         root->addChild(LayerColor::create(Color4B(10, 20, 30, 255)));
