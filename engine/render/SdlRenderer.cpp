@@ -149,20 +149,22 @@ struct SdlRenderer::Impl {
             SDL_RendererFlip((c.flipX ? SDL_FLIP_HORIZONTAL : 0) | (c.flipY ? SDL_FLIP_VERTICAL : 0));
         const SdlPiece piece = whole ? SdlPiece{uploads->get(texture), nullptr}
                                      : uploads->getPiece(texture, src, dst.w, dst.h, flip);
-        SDL_Texture* sdlTexture = piece.texture;
-        if (sdlTexture == nullptr) return whole;  // whole: nothing to show (empty, or a logged failure)
-        const bool untinted = c.color.r == 255 && c.color.g == 255 && c.color.b == 255 && c.color.a == 255;
-        if (piece.runs != nullptr && surface != nullptr && !opaque && untinted) {
-            // Straight onto the target surface, after what the renderer has queued.
+        if (piece.runs != nullptr && surface != nullptr) {
+            // Straight onto the target surface, after what the renderer has queued. Blending
+            // shows an opaque draw's texels as they are, so the runs serve those too.
             flush();
             SDL_RenderFlush(renderer);
             SDL_SetClipRect(surface, nullptr);
+            SDL_SetSurfaceColorMod(piece.runs, c.color.r, c.color.g, c.color.b);
+            SDL_SetSurfaceAlphaMod(piece.runs, c.color.a);
             SDL_Rect to = dst;
             if (SDL_BlitSurface(piece.runs, nullptr, surface, &to) != 0)
                 ENGINE_ERROR("renderer: SDL_BlitSurface failed: %s", SDL_GetError());
             ++drawCalls;
             return true;
         }
+        SDL_Texture* sdlTexture = piece.texture;
+        if (sdlTexture == nullptr) return whole;  // whole: nothing to show (empty, or a logged failure)
         flush();
         SDL_SetTextureBlendMode(sdlTexture, mode);
         SDL_SetTextureColorMod(sdlTexture, c.color.r, c.color.g, c.color.b);

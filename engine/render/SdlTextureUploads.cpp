@@ -206,9 +206,10 @@ SdlPiece SdlTextureUploads::getPiece(Texture2D* texture, const SDL_Rect& src, in
     Upload* upload = uploadOf(texture, this);
     if (upload == nullptr) return {};
     Piece& piece = upload->pieces[PieceKey{src, w, h, int(flip)}];
-    const bool seenBefore = piece.lastFrame != 0 || piece.texture != nullptr;
+    const bool kept = piece.texture != nullptr || piece.runs != nullptr;
+    const bool seenBefore = piece.lastFrame != 0 || kept;
     piece.lastFrame = frame_ + 1;  // 0 stays "never asked"
-    if (piece.texture != nullptr || !seenBefore) return SdlPiece{piece.texture, piece.runs};
+    if (kept || !seenBefore) return SdlPiece{piece.texture, piece.runs};
 
     const std::size_t bytes = std::size_t(w) * std::size_t(h) * BYTES_PER_PIXEL;
     if (pieceBytes_ + bytes > PIECE_BUDGET_BYTES) return {};
@@ -216,9 +217,14 @@ SdlPiece SdlTextureUploads::getPiece(Texture2D* texture, const SDL_Rect& src, in
     std::size_t runBytes = 0;
     SDL_Texture* made = makePiece(upload->texture, src, w, h, flip, runs, runBytes);
     if (made == nullptr) return {};
+    if (runs != nullptr) {
+        // Every draw of it goes through the runs: the texture is not kept beside them.
+        SDL_DestroyTexture(made);
+        made = nullptr;
+    }
     piece.texture = made;
     piece.runs = runs;
-    piece.bytes = bytes + runBytes;
+    piece.bytes = runs != nullptr ? runBytes : bytes;
     pieceBytes_ += piece.bytes;
     return SdlPiece{made, runs};
 }

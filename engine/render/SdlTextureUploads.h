@@ -23,11 +23,12 @@ namespace engine {
 
 class Texture2D;
 
+// A kept piece is one of the two: a texture for SDL_RenderCopy, or — on a renderer keeping
+// runs, when every texel is clear or opaque — a run-length surface for SDL_BlitSurface onto
+// the target (its run blitter copies opaque runs and skips clear ones; tinted or faded blits
+// decode it until they stop). Both show the same pixels.
 struct SdlPiece {
     SDL_Texture* texture = nullptr;
-    // The same pixels as a run-length surface for SDL_BlitSurface (its run blitter copies the
-    // opaque runs and skips the clear ones), kept when every texel is clear or opaque, so a
-    // blended untinted copy of it shows exactly the pixels the texture would; else null.
     SDL_Surface* runs = nullptr;
 };
 
@@ -49,8 +50,8 @@ public:
 
     // The texture's current pixels on this renderer; null when it has none or SDL fails.
     SDL_Texture* get(Texture2D* texture);
-    // `src` (texels, inside the texture) scaled to w × h pixels and mirrored by `flip`; no
-    // texture when not (yet) kept — draw the quad another way then.
+    // `src` (texels, inside the texture) scaled to w × h pixels and mirrored by `flip`; neither
+    // texture nor runs when not (yet) kept — draw the quad another way then.
     SdlPiece getPiece(Texture2D* texture, const SDL_Rect& src, int w, int h, SDL_RendererFlip flip);
     // Ends a frame: pieces unused for PIECE_KEEP_FRAMES frames are freed.
     void endFrame();

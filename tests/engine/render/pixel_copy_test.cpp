@@ -224,6 +224,7 @@ TEST_F(PixelCopyRenderTest, CopiesShowWhatTheTrianglesShow) {
         {"tinted and translucent", Vec2(20.5f, 20), 1.f, false, false, Color3B(200, 100, 50), 128, 2},
         {"scaled", Vec2(32, 32), 2.f, false, false, Color3B(255, 255, 255), 255, 0},
         {"scaled, mirrored, half off", Vec2(62.5f, 10), 2.f, true, false, Color3B(255, 255, 255), 255, 0},
+        {"scaled, tinted and translucent", Vec2(30.5f, 33), 2.f, false, false, Color3B(200, 100, 50), 128, 2},
     };
     // A cut-out: the top-right quadrant clear, so the sprite blends (scaled and mirrored pieces
     // of it are drawn from their runs).
