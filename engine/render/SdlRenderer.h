@@ -16,9 +16,11 @@
 // texel × vertex colour, then src·a + dst·(1 − a).
 //
 // Consecutive triangles of one texture and one blend mode (blended, or written as they are for
-// opaque draws) are drawn by one SDL_RenderGeometry call. Textures are
-// uploaded on first use into an SDL_Texture kept in Texture2D::rendererHandle (one per
-// renderer that drew the texture) and uploaded again when the texture's generation changes.
+// opaque draws) are drawn by one SDL_RenderGeometry call; blended triangles with alpha 0 at
+// every corner are left out. Software renderers draw upright one-colour quads as rectangle
+// copies instead (see setPixelCopies), in ARGB8888, the format SDL's fast blitters cover.
+// Textures are uploaded on first use into an SDL_Texture kept in Texture2D::rendererHandle (one
+// per renderer that drew the texture) and uploaded again when the texture's generation changes.
 // Textures must be released on the thread that draws.
 //
 // Life cycle: create with one of the factories (null + one log line on failure), draw frames
@@ -102,10 +104,13 @@ public:
     Vec2 windowToPixel(float x, float y) const;
     // Whether the window got an accelerated renderer.
     bool isAccelerated() const;
-    // Software renderers (headless, off-screen, a window without acceleration) draw the upright,
-    // one-colour quads that show their texels 1:1 as SDL rectangle copies and fills, which use
-    // SDL's blitters instead of its per-pixel triangle path; the pixels are the same. On by
-    // default there, off for accelerated windows; off sends everything as geometry.
+    // Software renderers (headless, off-screen, a window without acceleration) draw upright,
+    // one-colour quads showing a texel-aligned rectangle as SDL rectangle copies and fills: 1:1
+    // from the upload, or from a kept piece already scaled and mirrored to the quad's pixel size
+    // (with a run-length surface for cut-outs), which use SDL's blitters instead of its
+    // per-pixel triangle path. The pixels match that path's (the quad's edges on the pixels
+    // holding its corners, rounded down). On by default there, off for accelerated windows;
+    // off sends everything as geometry.
     void setPixelCopies(bool on);
     bool getPixelCopies() const;
 

@@ -64,7 +64,6 @@ public:
         pieceBytes_ = std::size_t(std::ptrdiff_t(pieceBytes_) + bytes);
     }
     std::size_t getPieceBytes() const { return pieceBytes_; }
-    uint64_t getFrame() const { return frame_; }
 
 private:
     SDL_Texture* makePiece(SDL_Texture* from, const SDL_Rect& src, int w, int h, SDL_RendererFlip flip,
