@@ -119,6 +119,13 @@ void GameEnemy::initShape(float, int kind) {
     setPhysicsBody(body);
 }
 
+void GameEnemy::setSharedLoops(GameEnemyLoops* loops) { loops_ = loops; }
+
+engine::Animate* GameEnemy::frameLoop(int first, int last, float delay) const {
+    return loops_ ? loops_->animate(fileFormat_, first, last, delay)
+                  : AnimateCreator::createAnimate(fileFormat_, first, last, delay);
+}
+
 void GameEnemy::doAction() {
     GameObject::doAction();
 
@@ -127,19 +134,19 @@ void GameEnemy::doAction() {
         case Enemy7:
         case Enemy8:
         case Enemy9:
-            frames = AnimateCreator::createAnimate(fileFormat_, 1, 2, 0.25f);
+            frames = frameLoop(1, 2, 0.25f);
             break;
         case Toge:
             break;
         case TogeBall1:
         case TogeBall2:
-            frames = engine::Sequence::create(AnimateCreator::createAnimate(fileFormat_, 1, 3, 0.2f),
+            frames = engine::Sequence::create(frameLoop(1, 3, 0.2f),
                                               engine::DelayTime::create(0.4f),
-                                              AnimateCreator::createAnimate(fileFormat_, 2, 1, 0.2f),
+                                              frameLoop(2, 1, 0.2f),
                                               engine::DelayTime::create(0.4f));
             break;
         default:
-            frames = AnimateCreator::createAnimate(fileFormat_, 1, 2, 0.2f);
+            frames = frameLoop(1, 2, 0.2f);
             break;
     }
     // A restart replaces the frame loop instead of stacking a second one.

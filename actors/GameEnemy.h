@@ -5,7 +5,13 @@
 
 #include <string>
 
+#include "actors/GameEnemyLoops.h"
 #include "actors/GameObject.h"
+#include "engine/core/Ref.h"
+
+namespace engine {
+class Animate;
+}
 
 namespace morvek {
 
@@ -46,6 +52,9 @@ public:
     void initShape(float scale, int kind);
 
     void doAction() override;
+    // Frame loops taken from `loops` (shared by the enemies of one stage) instead of being made
+    // for this enemy alone; null makes its own. Set before doAction.
+    void setSharedLoops(GameEnemyLoops* loops);
     virtual int getEnemyType() const { return enemyType_; }
     virtual const std::string& getFileFormat() const { return fileFormat_; }
     virtual void setFileFormat(const std::string& f) { fileFormat_ = f; }
@@ -58,8 +67,12 @@ public:
     GameEnemy() = default;
 
 private:
+    // The kind's frames first..last, `delay` seconds each.
+    engine::Animate* frameLoop(int first, int last, float delay) const;
+
     int enemyType_ = Unknown;
     std::string fileFormat_;
+    engine::RefPtr<GameEnemyLoops> loops_;
 };
 
 }  // namespace morvek

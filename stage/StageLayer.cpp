@@ -100,10 +100,16 @@ void StageLayer::drawClearType() {
     setTypeClear(type);
 }
 
-GamePlayer* StageLayer::getPlayer() const { return getChildByName<GamePlayer*>("player"); }
+engine::Node* StageLayer::keptChild(engine::RefPtr<engine::Node>& kept, const char* name) const {
+    if (kept && kept->getParent() == this && kept->getName() == name) return kept.get();
+    kept = getChildByName(name);
+    return kept.get();
+}
+
+GamePlayer* StageLayer::getPlayer() const { return dynamic_cast<GamePlayer*>(keptChild(playerNode_, "player")); }
 engine::Node* StageLayer::getBossOP() const { return getChildByName("boss_op"); }
 engine::Node* StageLayer::getBossED() const { return getChildByName("boss_ed"); }
-engine::Node* StageLayer::getCamera() const { return getChildByName("camera"); }
+engine::Node* StageLayer::getCamera() const { return keptChild(cameraNode_, "camera"); }
 
 engine::Vec2 StageLayer::getPlayerPositionFromTiledMap(TiledMap* map) const {
     return TiledMapLoader::getTypePositionFromTiledMap(map, "trigger", "player", false);

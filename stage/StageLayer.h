@@ -25,6 +25,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "actors/GameEnemyLoops.h"
 #include "engine/core/Value.h"
 #include "engine/scene/Layer.h"
 #include "stage/StageTypes.h"
@@ -84,6 +85,9 @@ public:
     static constexpr float SPAWN_HORIZON_OFFSET = 0.75176054f;
     // Children whose right edge is this share of the visible width left of the view are removed.
     static constexpr float REMOVAL_MARGIN = 0.25f;
+    // Removed children leave the scene, the physics world and the contact rules at once, but are
+    // let go (destroyed) at most this many a frame: a dense stage drops dozens at once.
+    static constexpr int RELEASE_PER_FRAME = 2;
 
     static StageLayer* create(int stageNumber);
     virtual bool initWithStageNumber(int stageNumber);
@@ -321,6 +325,16 @@ protected:
     std::deque<engine::RefPtr<engine::Node>> aheadTriggers_;
     std::deque<engine::RefPtr<engine::Node>> aheadCollisions_;
     std::deque<engine::RefPtr<engine::Node>> aheadImageBacks_;
+    // Children removed behind the view, not yet let go (oldest first).
+    std::deque<engine::RefPtr<engine::Node>> removedChildren_;
+    // The children looked up every frame, kept instead of searched for among hundreds; each is
+    // checked to be still this layer's child of that name before use.
+    mutable engine::RefPtr<engine::Node> playerNode_;
+    mutable engine::RefPtr<engine::Node> cameraNode_;
+    engine::RefPtr<engine::Node> bestScoreLine_;
+    engine::Node* keptChild(engine::RefPtr<engine::Node>& kept, const char* name) const;
+    // The frame loops the stage's enemies share (made on first use).
+    engine::RefPtr<GameEnemyLoops> enemyLoops_;
     uint64_t queueOrder_ = 0;  // counts the re-sorts of the queues (under mtx)
     uint64_t aheadOrder_ = 0;  // the count the lists above were made under
     int stageNumber_ = 0;

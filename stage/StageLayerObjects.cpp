@@ -107,6 +107,8 @@ engine::RefPtr<engine::Node> StageLayer::makeEnemy(engine::ValueMap& object) {
 
     GameEnemy* enemy = GameEnemy::createWithEnemyTypeName(stageScale_, rect.size, anchor, type);
     if (!enemy) return {};
+    if (!enemyLoops_) enemyLoops_ = GameEnemyLoops::create();
+    enemy->setSharedLoops(enemyLoops_.get());
     enemy->setCustomProperty(object);
     enemy->setFlippedX(flippedX);
     enemy->setFlippedY(flippedY);

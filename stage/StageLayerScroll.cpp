@@ -86,9 +86,8 @@ void StageLayer::updateForStageScroll(float dt) {
         if (camera->getPositionX() < wanted) camera->setPositionX(wanted);
     }
 
-    if (!flagBest_) {
-        if (engine::Node* line = getChildByName("bestScoreLine"))
-            if (line->getPositionX() <= hero->getPositionX()) flagBest_ = true;
+    if (!flagBest_ && bestScoreLine_ && bestScoreLine_->getParent() == this) {
+        if (bestScoreLine_->getPositionX() <= hero->getPositionX()) flagBest_ = true;
     }
 
     // At most one map a frame. pendingMaps belongs to the main thread: the loading thread reads
@@ -112,14 +111,18 @@ void StageLayer::updateForStageScroll(float dt) {
     auto* director = engine::Director::getInstance();
     const float removeAt =
         director->getVisibleOrigin().x - REMOVAL_MARGIN * director->getVisibleSize().width;
-    // Removing children never moves the layer: its transform to the view is taken once.
+    // Removing children never moves the layer: its transform to the view is taken once. The
+    // children behind are found first and then removed in child order.
     const engine::AffineTransform toViewTransform = getNodeToWorldTransform();
-    for (const engine::RefPtr<engine::Node>& child : childrenSnapshot()) {
+    std::size_t firstRemoved = removedChildren_.size();
+    for (engine::Node* child : getChildren()) {
         const engine::Rect box = child->getBoundingBox();
         const float right = std::max(toViewTransform.apply(engine::Vec2(box.getMaxX(), box.getMinY())).x,
                                      toViewTransform.apply(engine::Vec2(box.getMaxX(), box.getMaxY())).x);
-        if (right <= removeAt && child->getName() != KEEP_NAME) removeChild(child.get(), true);
+        if (right <= removeAt && child->getName() != KEEP_NAME) removedChildren_.emplace_back(child);
     }
+    for (std::size_t i = firstRemoved; i < removedChildren_.size(); ++i) removeChild(removedChildren_[i].get(), true);
+    for (int n = 0; n < RELEASE_PER_FRAME && !removedChildren_.empty(); ++n) removedChildren_.pop_front();
 }
 
 void StageLayer::updateForScore(float) {
@@ -153,6 +156,7 @@ void StageLayer::createBestScorePoint() {
         line->setOpacity(LINE_OPACITY);
         line->setName("bestScoreLine");
         addChild(line, Z_BEST_SCORE);
+        bestScoreLine_ = line;
     }
     if (auto* base = engine::Sprite::createWithSpriteFrameName("main_best_1.png")) {
         base->setAnchorPoint(engine::Vec2(0.5f, 0.f));

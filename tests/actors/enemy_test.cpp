@@ -5,7 +5,10 @@
 
 #include "ActorFixture.h"
 #include "actors/GameEnemy.h"
+#include "engine/action/ActionInterval.h"
 #include "engine/physics/PhysicsBody.h"
+#include "engine/render/Animation.h"
+#include "engine/render/SpriteFrame.h"
 #include "engine/physics/PhysicsShape.h"
 
 namespace {
@@ -121,3 +124,42 @@ TEST_F(EnemyTest, BodiesFollowTheBoundingBox) {
 }
 
 }  // namespace
+
+namespace {
+
+engine::Animation* loopAnimation(GameEnemy* enemy) {
+    auto* loop = dynamic_cast<engine::RepeatForever*>(enemy->getActionByTag(GameEnemy::ANIMATION_TAG));
+    auto* animate = loop ? dynamic_cast<engine::Animate*>(loop->getInnerAction()) : nullptr;
+    return animate ? animate->getAnimation() : nullptr;
+}
+
+}  // namespace
+
+// Enemies given one set of shared loops play one animation; when the frame cache gives other
+// frames for the kind (a sheet reloaded), the next enemy gets an animation of the new frames.
+TEST_F(EnemyTest, SharedLoopsFollowTheFrameCache) {
+    addFrames({"main_fire_1.png", "main_fire_2.png"}, 10, 10);
+    engine::RefPtr<morvek::GameEnemyLoops> loops(morvek::GameEnemyLoops::create());
+    auto make = [&] {
+        GameEnemy* e = GameEnemy::createWithEnemyTypeName(1.f, Size(), Vec2(), "main_fire");
+        e->setSharedLoops(loops.get());
+        scene->addChild(e);
+        e->doAction();
+        return e;
+    };
+    GameEnemy* a = make();
+    GameEnemy* b = make();
+    ASSERT_NE(loopAnimation(a), nullptr);
+    EXPECT_EQ(loopAnimation(a), loopAnimation(b));
+
+    addFrame("main_fire_2.png", 12, 12);  // replaces the cached frame of that name
+    GameEnemy* c = make();
+    engine::Animation* fresh = loopAnimation(c);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(fresh, loopAnimation(a));
+    ASSERT_EQ(fresh->getFrames().size(), 2u);
+    EXPECT_EQ(fresh->getFrames()[1].get(), engine::SpriteFrameCache::instance().getSpriteFrameByName("main_fire_2.png"));
+    // The older enemies keep playing the frames they started with.
+    frames(14);
+    EXPECT_NE(a->getSpriteFrame(), nullptr);
+}

@@ -1,0 +1,48 @@
+// The frame loops of a stage's enemies, made once per kind and shared by every enemy of the
+// kind: a dense stage attaches ten enemies of one kind in a frame, and naming and looking up
+// their frames again for each one was most of the cost of starting an enemy.
+//
+// Life cycle: made by the stage layer, held by it and by each enemy it was given to (so it
+// goes when the stage and its enemies go). Main thread only.
+#pragma once
+
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "engine/core/Ref.h"
+
+namespace engine {
+class Animate;
+class Animation;
+class SpriteFrame;
+}  // namespace engine
+
+namespace morvek {
+
+class GameEnemyLoops : public engine::Ref {
+public:
+    static GameEnemyLoops* create();
+
+    // A new Animate of frames pattern(first) .. pattern(last), `delay` seconds each, playing a
+    // shared animation (an Animate never changes its animation). The animation is made again
+    // when the sprite-frame cache no longer gives the very frames it holds (a sheet reloaded or
+    // removed), so a shared loop never shows frames the cache has let go.
+    engine::Animate* animate(const std::string& pattern, int first, int last, float delay);
+
+    GameEnemyLoops() = default;
+    ~GameEnemyLoops() override;
+
+private:
+    using Key = std::tuple<std::string, int, int, float>;
+    struct Entry {
+        std::vector<std::string> names;
+        std::vector<const engine::SpriteFrame*> frames;  // the cache's answer per name (null: missing)
+        engine::Animation* animation = nullptr;          // retained
+    };
+    static bool stillCurrent(const Entry& entry);
+    std::map<Key, Entry> entries_;
+};
+
+}  // namespace morvek
