@@ -9,7 +9,7 @@ BUILD_DIR="${MORVEK_BUILD_DIR:-$ROOT/build}"
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
-  libchipmunk-dev libpugixml-dev libsqlite3-dev zlib1g-dev libzstd-dev nlohmann-json3-dev
+  libchipmunk-dev libpugixml-dev libsqlite3-dev zlib1g-dev libpng-dev libzstd-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-pil python3-numpy lame mpg123
   fonts-dejavu-core fonts-mplus

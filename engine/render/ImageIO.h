@@ -20,9 +20,10 @@ struct DecodedImage {
 // False with `error` set when the data is not a picture SDL_image can read.
 bool decodeImage(const void* data, std::size_t size, DecodedImage& out, std::string& error);
 
-// The direct PNG path decodeImage tries first: Unsupported for data that is not an 8-bit RGBA or
-// RGB PNG without interlacing or colour key (decodeImage then asks SDL_image), Failed with
-// `error` set for such a PNG that is broken.
+// The direct PNG path decodeImage tries first: any PNG without interlacing (palette, grey, 16-bit
+// and colour-keyed ones included) comes out as RGBA8888. Unsupported for data that is not a PNG,
+// an interlaced PNG or one of more than 2^28 texels (decodeImage then asks SDL_image), Failed
+// with `error` set for a PNG that is broken.
 enum class PngDecodeResult { Decoded, Unsupported, Failed };
 PngDecodeResult decodePngDirect(const void* data, std::size_t size, DecodedImage& out, std::string& error);
 

@@ -1,5 +1,5 @@
-// decodeImage's direct PNG path against PNGs written here row filter by row filter, the SDL_image
-// path for other kinds, and the broken files both must refuse.
+// decodeImage's direct PNG path against PNGs written here row filter by row filter and kind by
+// kind, the SDL_image path for the rest, and the broken files both must refuse.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -14,8 +14,24 @@
 namespace engine {
 namespace {
 
+constexpr uint8_t GREY = 0;
 constexpr uint8_t RGB = 2;
+constexpr uint8_t PALETTE = 3;
+constexpr uint8_t GREY_ALPHA = 4;
 constexpr uint8_t RGBA = 6;
+
+std::size_t channelsOf(uint8_t colour) {
+    switch (colour) {
+        case RGB:
+            return 3;
+        case GREY_ALPHA:
+            return 2;
+        case RGBA:
+            return 4;
+        default:
+            return 1;
+    }
+}
 
 void put32(std::string& s, uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8) s.push_back(char((v >> shift) & 0xFF));
@@ -33,10 +49,11 @@ int paethPredictor(int a, int b, int c) {
     return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
 }
 
-// A PNG of `raw` (channels bytes a texel, rows top to bottom), row y filtered with filters[y % n].
+// A PNG of `raw` (channels * depth / 8 bytes a texel, rows top to bottom), row y filtered with
+// filters[y % n]; `beforeData` holds chunks (a palette, a colour key) to put before the image data.
 std::string encode(const std::vector<uint8_t>& raw, int w, int h, uint8_t colour,
-                   const std::vector<uint8_t>& filters) {
-    const std::size_t bpp = colour == RGBA ? 4 : 3, n = std::size_t(w) * bpp;
+                   const std::vector<uint8_t>& filters, int depth = 8, const std::string& beforeData = "") {
+    const std::size_t bpp = channelsOf(colour) * std::size_t(depth) / 8, n = std::size_t(w) * bpp;
     std::string filtered;
     for (int y = 0; y < h; ++y) {
         const uint8_t f = filters[std::size_t(y) % filters.size()];
@@ -60,9 +77,10 @@ std::string encode(const std::vector<uint8_t>& raw, int w, int h, uint8_t colour
     std::string png("\x89PNG\r\n\x1a\n", 8), ihdr;
     put32(ihdr, uint32_t(w));
     put32(ihdr, uint32_t(h));
-    ihdr += std::string{char(8), char(colour), 0, 0, 0};
+    ihdr += std::string{char(depth), char(colour), 0, 0, 0};
     chunk(png, "IHDR", ihdr);
     chunk(png, "tEXt", std::string("Comment\0ancillary chunks are skipped", 36));
+    png += beforeData;
     // The image data split over two chunks, as encoders may.
     const std::string data(reinterpret_cast<const char*>(z.data()), zSize);
     chunk(png, "IDAT", data.substr(0, data.size() / 2));
@@ -156,11 +174,57 @@ TEST(ImageIO, BrokenPngsFailWithAReason) {
     }
 }
 
-TEST(ImageIO, OtherKindsOfPictureGoThroughSdlImage) {
-    // A grey PNG (its header changed, checksum made again) and data that is no PNG at all are
-    // left to SDL_image.
+TEST(ImageIO, EveryNonInterlacedKindDecodesDirectlyToRgba) {
+    // 3x2 pictures: the source bytes of each kind and the RGBA texels they stand for.
+    constexpr int W = 3, H = 2;
+    std::string palette, paletteAlpha;
+    for (int i = 0; i < 256; ++i) palette += std::string{char(i), char(255 - i), char(i * 7)};
+    for (int i = 0; i < 100; ++i) paletteAlpha.push_back(char(i * 2));  // the rest are opaque
+    std::string palettes;
+    chunk(palettes, "PLTE", palette);
+    chunk(palettes, "tRNS", paletteAlpha);
+    std::string colourKey;  // texels of this colour are clear
+    chunk(colourKey, "tRNS", std::string{0, 10, 0, 20, 0, 30});
+    struct Case {
+        const char* what;
+        uint8_t colour;
+        int depth;
+        std::string beforeData;
+        std::vector<uint8_t> raw;
+        std::vector<uint8_t> expected;
+    };
+    const Case cases[] = {
+        {"grey", GREY, 8, "", {0, 9, 200, 255, 1, 77},
+         {0, 0, 0, 255, 9, 9, 9, 255, 200, 200, 200, 255, 255, 255, 255, 255, 1, 1, 1, 255, 77, 77, 77, 255}},
+        {"grey and alpha", GREY_ALPHA, 8, "", {5, 0, 6, 128, 7, 255, 8, 1, 9, 2, 10, 3},
+         {5, 5, 5, 0, 6, 6, 6, 128, 7, 7, 7, 255, 8, 8, 8, 1, 9, 9, 9, 2, 10, 10, 10, 3}},
+        {"palette, partly keyed", PALETTE, 8, palettes, {0, 1, 99, 100, 200, 255},
+         {0, 255, 0, 0, 1, 254, 7, 2, 99, 156, uint8_t(99 * 7), 198,
+          100, 155, uint8_t(100 * 7), 255, 200, 55, uint8_t(200 * 7), 255, 255, 0, uint8_t(255 * 7), 255}},
+        {"rgb with a colour key", RGB, 8, colourKey, {10, 20, 30, 10, 20, 31, 1, 2, 3, 10, 20, 30, 0, 0, 0, 9, 9, 9},
+         {10, 20, 30, 0, 10, 20, 31, 255, 1, 2, 3, 255, 10, 20, 30, 0, 0, 0, 0, 255, 9, 9, 9, 255}},
+        {"16-bit rgba keeps the high bytes", RGBA, 16, "",
+         {1, 0xFF, 2, 0xFF, 3, 0xFF, 4, 0xFF, 5, 0, 6, 0, 7, 0, 8, 0, 9, 1, 10, 1, 11, 1, 12, 1,
+          13, 2, 14, 2, 15, 2, 16, 2, 17, 3, 18, 3, 19, 3, 20, 3, 21, 4, 22, 4, 23, 4, 24, 4},
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string png = encode(c.raw, W, H, c.colour, {4, 1}, c.depth, c.beforeData);
+        DecodedImage out;
+        std::string error;
+        ASSERT_EQ(decodePngDirect(png.data(), png.size(), out, error), PngDecodeResult::Decoded) << error;
+        EXPECT_EQ(out.width, W);
+        EXPECT_EQ(out.height, H);
+        EXPECT_EQ(out.rgba, c.expected);
+    }
+}
+
+TEST(ImageIO, InterlacedAndOtherFormatsGoThroughSdlImage) {
+    // An interlaced PNG (its header changed, checksum made again) and data that is no PNG at all
+    // are left to SDL_image.
     std::string png = encode(pattern(3, 2, 4), 3, 2, RGBA, {0});
-    png[8 + 8 + 9] = 0;  // colour type 0: grey
+    png[8 + 8 + 12] = 1;  // Adam7
     const uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(png.data() + 12), 17));
     for (int k = 0; k < 4; ++k) png[8 + 8 + 13 + std::size_t(k)] = char((crc >> (24 - 8 * k)) & 0xFF);
     DecodedImage out;
