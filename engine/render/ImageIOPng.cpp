@@ -16,7 +16,9 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "engine/render/ImageIO.h"
 
@@ -24,16 +26,18 @@ namespace engine {
 
 namespace {
 
-// Pictures past this many texels are refused before anything picture-sized is allocated (a few
-// bytes of compressed data may claim a picture of gigabytes).
+// Pictures past this many texels are not decoded here (decodeImage leaves them to SDL_image and
+// its own limits): the header is checked before anything picture-sized is allocated, as a few
+// bytes of compressed data may claim a picture of gigabytes.
 constexpr uint64_t MAX_TEXELS = uint64_t(1) << 28;
 constexpr std::size_t ERROR_TEXT_BYTES = 160;
 constexpr int RGBA_BYTES = 4;
 constexpr uint8_t OPAQUE = 0xFF;
-// The rows a written picture's compressed data gathers before libpng writes an IDAT chunk
-// (libpng's default of 8 KiB cuts a frame into a hundred chunks, each a write and a checksum).
-constexpr std::size_t WRITE_BUFFER_BYTES = 256 * 1024;
-// zlib's fastest level: a shot costs a few milliseconds and stays about a third of its raw size.
+// The compressed bytes libpng gathers before it writes an IDAT chunk: a whole frame (about
+// 35 KB at 640x960) in one or two chunks rather than libpng's default of 8 KiB a chunk.
+constexpr std::size_t WRITE_BUFFER_BYTES = 64 * 1024;
+// zlib's fastest level with "up" filtering: a 640x960 game frame takes about 6 ms and 35 KB (no
+// filter: 5 ms and 45-50 KB; libpng's adaptive choice: 18 ms and 31-34 KB).
 constexpr int WRITE_COMPRESSION_LEVEL = 1;
 
 struct ErrorText {
@@ -48,18 +52,26 @@ void recordError(png_structp png, png_const_charp message) {
 
 void ignoreWarning(png_structp, png_const_charp) {}
 
-// The encoded bytes libpng reads from, and how far it has read.
+// The encoded bytes libpng reads from, how far it has read, and what running out of bytes means
+// at the part of the file being read.
 struct MemoryInput {
     const uint8_t* data;
     std::size_t size;
     std::size_t at;
+    const char* endedEarly;
 };
 
 void readFromMemory(png_structp png, png_bytep out, png_size_t length) {
     auto* in = static_cast<MemoryInput*>(png_get_io_ptr(png));
-    if (length > in->size - in->at) png_error(png, "the file ends early");
+    if (length > in->size - in->at) png_error(png, in->endedEarly);
     std::memcpy(out, in->data + in->at, length);
     in->at += length;
+}
+
+// libpng's own file writer only says "Write Error"; this one says why (a full disc, say).
+void writeToFile(png_structp png, png_bytep data, png_size_t length) {
+    auto* file = static_cast<std::FILE*>(png_get_io_ptr(png));
+    if (std::fwrite(data, 1, length, file) != length) png_error(png, std::strerror(errno));
 }
 
 enum class ReadOutcome { Decoded, Unsupported, Failed, Refused, Stopped };
@@ -125,6 +137,7 @@ ReadOutcome readRows(ReadJob& job, PngRowSink& sink) {
         png_destroy_read_struct(&png, &info, nullptr);
         return ReadOutcome::Refused;
     }
+    job.input.endedEarly = "the image data ends early";
     for (uint32_t y = 0; y < job.height; ++y) {
         png_read_row(png, sink.row(int(y)), nullptr);
         if (!sink.done(int(y))) {
@@ -134,6 +147,7 @@ ReadOutcome readRows(ReadJob& job, PngRowSink& sink) {
         }
     }
     // The rest of the file: the image data's checksums and the end chunk.
+    job.input.endedEarly = "the file ends before its end chunk";
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
     return ReadOutcome::Decoded;
@@ -156,7 +170,7 @@ bool writeRows(std::FILE* file, const uint8_t* rgba, int width, int height, Erro
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, file, writeToFile, nullptr);  // flushes through libpng's fflush
     png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGBA,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(png, WRITE_COMPRESSION_LEVEL);
@@ -178,7 +192,7 @@ PngDecodeResult decodePngRows(const void* data, std::size_t size, PngRowSink& si
     if (bytes == nullptr || size < SIGNATURE_BYTES || png_sig_cmp(bytes, 0, SIGNATURE_BYTES) != 0)
         return PngDecodeResult::Unsupported;
     ReadJob job{};
-    job.input = MemoryInput{bytes, size, 0};
+    job.input = MemoryInput{bytes, size, 0, "the file ends inside its header"};
     switch (readRows(job, sink)) {
         case ReadOutcome::Decoded:
             return PngDecodeResult::Decoded;
@@ -234,8 +248,9 @@ bool writePng(const std::string& fullPath, const std::vector<uint8_t>& rgba, int
     const bool closed = std::fclose(file) == 0;
     const int closeErrno = errno;
     if (written && closed) return true;
-    // No half-written picture under the final name.
-    std::remove(fullPath.c_str());
+    // No half-written picture under the final name (but a device such as /dev/full stays).
+    std::error_code ignored;
+    if (std::filesystem::is_regular_file(fullPath, ignored)) std::remove(fullPath.c_str());
     error = "cannot write " + fullPath + ": " + (written ? std::strerror(closeErrno) : pngError.text);
     return false;
 }

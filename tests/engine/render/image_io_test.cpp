@@ -248,9 +248,17 @@ TEST(ImageIO, WrittenPngsReadBack) {
         EXPECT_EQ(back.rgba, px);
     }
     std::filesystem::remove(file);
-    std::string error;
-    EXPECT_FALSE(writePng("/nonexistent-dir/x.png", pattern(2, 2, 4), 2, 2, error));
-    EXPECT_NE(error.find("/nonexistent-dir/x.png"), std::string::npos) << error;
+    // A folder that is not there, and a disc that fills up once the picture is bigger than the
+    // C library's write buffer (the device itself must stay).
+    for (const std::string target : {"/nonexistent-dir/x.png", "/dev/full"}) {
+        SCOPED_TRACE(target);
+        const bool isDevice = target.rfind("/dev/", 0) == 0;
+        if (isDevice && !std::filesystem::exists(target)) continue;
+        std::string error;
+        EXPECT_FALSE(writePng(target, pattern(300, 200, 4), 300, 200, error));
+        EXPECT_NE(error.find(target), std::string::npos) << error;
+        EXPECT_TRUE(!isDevice || std::filesystem::exists(target));
+    }
 }
 
 }  // namespace
