@@ -12,8 +12,8 @@ GameEnemyLoops* GameEnemyLoops::create() {
 }
 
 GameEnemyLoops::~GameEnemyLoops() {
-    for (auto& [key, entry] : entries_)
-        if (entry.animation) entry.animation->release();
+    for (auto& entry : entries_)
+        if (entry->animation) entry->animation->release();
 }
 
 bool GameEnemyLoops::stillCurrent(const Entry& entry) {
@@ -23,8 +23,21 @@ bool GameEnemyLoops::stillCurrent(const Entry& entry) {
     return true;
 }
 
+GameEnemyLoops::Entry& GameEnemyLoops::entryFor(const std::string& pattern, int first, int last, float delay) {
+    for (auto& entry : entries_)
+        if (entry->first == first && entry->last == last && entry->delay == delay && entry->pattern == pattern)
+            return *entry;
+    auto made = std::make_unique<Entry>();
+    made->pattern = pattern;
+    made->first = first;
+    made->last = last;
+    made->delay = delay;
+    entries_.push_back(std::move(made));
+    return *entries_.back();
+}
+
 engine::Animate* GameEnemyLoops::animate(const std::string& pattern, int first, int last, float delay) {
-    Entry& entry = entries_[Key(pattern, first, last, delay)];
+    Entry& entry = entryFor(pattern, first, last, delay);
     if (entry.names.empty()) entry.names = AnimateCreator::frameNames(pattern, first, last);
     if (!entry.animation || !stillCurrent(entry)) {
         engine::Animation* made = AnimateCreator::createAnimation(entry.names, delay);

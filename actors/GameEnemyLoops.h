@@ -6,9 +6,8 @@
 // goes when the stage and its enemies go). Main thread only.
 #pragma once
 
-#include <map>
+#include <memory>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "engine/core/Ref.h"
@@ -35,14 +34,18 @@ public:
     ~GameEnemyLoops() override;
 
 private:
-    using Key = std::tuple<std::string, int, int, float>;
     struct Entry {
+        std::string pattern;
+        int first = 0, last = 0;
+        float delay = 0.f;
         std::vector<std::string> names;
         std::vector<const engine::SpriteFrame*> frames;  // the cache's answer per name (null: missing)
         engine::Animation* animation = nullptr;          // retained
     };
     static bool stillCurrent(const Entry& entry);
-    std::map<Key, Entry> entries_;
+    Entry& entryFor(const std::string& pattern, int first, int last, float delay);
+    // A stage's enemies come in a dozen kinds at most: a short list, searched without building a key.
+    std::vector<std::unique_ptr<Entry>> entries_;
 };
 
 }  // namespace morvek

@@ -303,6 +303,20 @@ protected:
     static engine::RefPtr<engine::Node> takeAhead(std::deque<engine::RefPtr<engine::Node>>& ahead, std::size_t index);
     // A re-sort moves entries, so the nodes made for them no longer line up: they are dropped.
     void dropAheadIfResorted();
+    // The point (layer coordinates) at which a queued enemy or trigger comes due: its map
+    // rectangle's origin times the stage scale plus its map's position. Reading it parses the
+    // object's text, and the walks read the same few front entries every frame, so it is kept
+    // per entry until an entry leaves its queue or the queues are re-sorted (main thread,
+    // under mtx).
+    engine::Vec2 duePoint(engine::Value& entry);
+    // Called whenever an enemy or trigger entry leaves its queue: the front entry going moves no
+    // other entry, so only its own point is dropped; any other erase moves entries.
+    void forgetDuePoint(const engine::Value& entry, bool wasFront) {
+        if (wasFront)
+            duePoints_.erase(&entry);
+        else
+            duePoints_.clear();
+    }
 
     // Converts a point of the layer to view coordinates (the follow action moves the layer).
     engine::Vec2 toView(const engine::Vec2& layerPoint) const;
@@ -325,6 +339,10 @@ protected:
     std::deque<engine::RefPtr<engine::Node>> aheadTriggers_;
     std::deque<engine::RefPtr<engine::Node>> aheadCollisions_;
     std::deque<engine::RefPtr<engine::Node>> aheadImageBacks_;
+    // See duePoint: by entry, with the scale and queue order they were read under.
+    std::unordered_map<const engine::Value*, engine::Vec2> duePoints_;
+    float duePointsScale_ = 0.f;
+    uint64_t duePointsOrder_ = 0;
     // Children removed behind the view, not yet let go (oldest first).
     std::deque<engine::RefPtr<engine::Node>> removedChildren_;
     // The children looked up every frame, kept instead of searched for among hundreds; each is

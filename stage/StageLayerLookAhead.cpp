@@ -32,6 +32,22 @@ void StageLayer::dropAheadIfResorted() {
     aheadImageBacks_.clear();
 }
 
+engine::Vec2 StageLayer::duePoint(engine::Value& entry) {
+    if (duePointsOrder_ != queueOrder_ || duePointsScale_ != stageScale_) {
+        duePoints_.clear();
+        duePointsOrder_ = queueOrder_;
+        duePointsScale_ = stageScale_;
+    }
+    auto found = duePoints_.find(&entry);
+    if (found != duePoints_.end()) return found->second;
+    engine::ValueMap& object = entry.asValueMap();
+    const engine::Rect r = TiledMapLoader::getObjectRect(object);
+    const engine::Vec2 mapPosition(floatOf(object, "tiledMapPositionX"), floatOf(object, "tiledMapPositionY"));
+    const engine::Vec2 point = r.origin * stageScale_ + mapPosition;
+    duePoints_.emplace(&entry, point);
+    return point;
+}
+
 void StageLayer::buildAhead() {
     std::lock_guard<std::mutex> lock(mtx);
     dropAheadIfResorted();
@@ -39,11 +55,7 @@ void StageLayer::buildAhead() {
         spawnHorizon() + BUILD_AHEAD_RANGE * engine::Director::getInstance()->getVisibleSize().width;
     int budget = BUILD_AHEAD_PER_FRAME;
     // The x (view coordinates) at which a queued enemy or trigger comes due.
-    auto dueAt = [this](engine::ValueMap& object) {
-        const engine::Rect r = TiledMapLoader::getObjectRect(object);
-        const engine::Vec2 mapPosition(floatOf(object, "tiledMapPositionX"), floatOf(object, "tiledMapPositionY"));
-        return toView(r.origin * stageScale_ + mapPosition).x;
-    };
+    auto dueAt = [this](engine::Value& entry) { return toView(duePoint(entry)).x; };
 
     while (budget > 0 && aheadEnemies_.size() < enemyQueue.size()) {
         engine::Value& entry = enemyQueue[aheadEnemies_.size()];
@@ -51,7 +63,7 @@ void StageLayer::buildAhead() {
             aheadEnemies_.emplace_back();  // stepped over by the walk
             continue;
         }
-        if (!(dueAt(entry.asValueMap()) < reach)) break;
+        if (!(dueAt(entry) < reach)) break;
         aheadEnemies_.push_back(makeEnemy(entry.asValueMap()));
         --budget;
     }
@@ -61,8 +73,8 @@ void StageLayer::buildAhead() {
             aheadTriggers_.emplace_back();
             continue;
         }
+        if (!(dueAt(entry) < reach)) break;
         engine::ValueMap& object = entry.asValueMap();
-        if (!(dueAt(object) < reach)) break;
         const engine::Vec2 position = jumpPadPosition(object);
         // Only jump pads away from the origin are built; the walk drops or stops at the others.
         if (object["type"].asString() != "jump" || position == engine::Vec2()) {

@@ -177,10 +177,8 @@ void StageLayer::createEnemy() {
             ++it;
             continue;
         }
+        if (!(toView(duePoint(*it)).x < horizon)) break;  // ordered: nothing further is due
         engine::ValueMap& object = it->asValueMap();
-        const engine::Rect rect = scaledRect(object, stageScale_);
-        const engine::Vec2 mapPosition = mapPositionOf(object);
-        if (!(toView(rect.origin + mapPosition).x < horizon)) break;  // ordered: nothing further is due
 
         const std::size_t index = std::size_t(it - enemyQueue.begin());
         engine::RefPtr<engine::Node> made = takeAhead(aheadEnemies_, index);
@@ -192,12 +190,14 @@ void StageLayer::createEnemy() {
             // So it is dropped, with one line.
             reportOnce("enemy \"" + object["type"].asString() +
                        "\" cannot be made (unknown type or missing frame); skipped");
+            forgetDuePoint(*it, it == enemyQueue.begin());
             it = enemyQueue.erase(it);
             continue;
         }
         // Attached before it starts: its first delay follows the parent's scale.
         addChild(enemy, Z_ENEMY);
         enemy->doAction();
+        forgetDuePoint(*it, it == enemyQueue.begin());
         it = enemyQueue.erase(it);
     }
 }
@@ -209,16 +209,16 @@ void StageLayer::createTrigger() {
     while (!triggerQueue.empty()) {
         engine::Value& front = triggerQueue.front();
         if (front.getType() != engine::Value::Type::Map) {
+            forgetDuePoint(triggerQueue.front(), true);
             triggerQueue.pop_front();
             takeAhead(aheadTriggers_, 0);
             continue;
         }
+        if (!(toView(duePoint(front)).x < horizon)) break;
         engine::ValueMap& object = front.asValueMap();
-        const engine::Rect rect = scaledRect(object, stageScale_);
-        const engine::Vec2 mapPosition = mapPositionOf(object);
-        if (!(toView(rect.origin + mapPosition).x < horizon)) break;
         // Only jump pads are built from this queue; the one-off triggers were placed at build time.
         if (object["type"].asString() != "jump") {
+            forgetDuePoint(triggerQueue.front(), true);
             triggerQueue.pop_front();
             takeAhead(aheadTriggers_, 0);
             continue;
@@ -232,6 +232,7 @@ void StageLayer::createTrigger() {
             break;
         }
         addChild(pad.get(), Z_JUMP);
+        forgetDuePoint(triggerQueue.front(), true);
         triggerQueue.pop_front();
         takeAhead(aheadTriggers_, 0);
     }
