@@ -193,6 +193,8 @@ TEST(ImageIO, EveryNonInterlacedKindDecodesDirectlyToRgba) {
         std::vector<uint8_t> raw;
         std::vector<uint8_t> expected;
     };
+    // One case a line or two, texels in fours.
+    // clang-format off
     const Case cases[] = {
         {"grey", GREY, 8, "", {0, 9, 200, 255, 1, 77},
          {0, 0, 0, 255, 9, 9, 9, 255, 200, 200, 200, 255, 255, 255, 255, 255, 1, 1, 1, 255, 77, 77, 77, 255}},
@@ -208,6 +210,7 @@ TEST(ImageIO, EveryNonInterlacedKindDecodesDirectlyToRgba) {
           13, 2, 14, 2, 15, 2, 16, 2, 17, 3, 18, 3, 19, 3, 20, 3, 21, 4, 22, 4, 23, 4, 24, 4},
          {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string png = encode(c.raw, W, H, c.colour, {4, 1}, c.depth, c.beforeData);
