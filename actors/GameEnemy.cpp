@@ -119,7 +119,7 @@ void GameEnemy::initShape(float, int kind) {
     setPhysicsBody(body);
 }
 
-void GameEnemy::setSharedLoops(GameEnemyLoops* loops) { loops_ = loops; }
+void GameEnemy::setSharedLoops(GameFrameLoops* loops) { loops_ = loops; }
 
 engine::Animate* GameEnemy::frameLoop(int first, int last, float delay) const {
     return loops_ ? loops_->animate(fileFormat_, first, last, delay)

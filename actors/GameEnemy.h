@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "actors/GameEnemyLoops.h"
+#include "actors/GameFrameLoops.h"
 #include "actors/GameObject.h"
 #include "engine/core/Ref.h"
 
@@ -54,7 +54,7 @@ public:
     void doAction() override;
     // Frame loops taken from `loops` (shared by the enemies of one stage) instead of being made
     // for this enemy alone; null makes its own. Set before doAction.
-    void setSharedLoops(GameEnemyLoops* loops);
+    void setSharedLoops(GameFrameLoops* loops);
     virtual int getEnemyType() const { return enemyType_; }
     virtual const std::string& getFileFormat() const { return fileFormat_; }
     virtual void setFileFormat(const std::string& f) { fileFormat_ = f; }
@@ -72,7 +72,7 @@ private:
 
     int enemyType_ = Unknown;
     std::string fileFormat_;
-    engine::RefPtr<GameEnemyLoops> loops_;
+    engine::RefPtr<GameFrameLoops> loops_;
 };
 
 }  // namespace morvek

@@ -7,6 +7,8 @@
 // forward; the hero owns its vertical motion, state machine, animations and sounds.
 #pragma once
 
+#include "actors/GameFrameLoops.h"
+
 #include "engine/core/Types.h"
 #include "engine/render/Sprite.h"
 
@@ -94,6 +96,9 @@ protected:
     void onTouchEnded(engine::EventCustom* event);
     // Stops every main action and the overlay's tagged action before a starter runs its own.
     void stopAnimations();
+    // A pose's frames pattern(first) .. pattern(last), `delay` seconds each, from the hero's
+    // shared loops.
+    engine::Animate* pose(const char* pattern, int first, int last, float delay);
 
     Status status_ = Stay;
     float runSpeed_ = 1.f;
@@ -110,6 +115,7 @@ protected:
     bool jetTouch_ = false;
     float jumpInitAccel_ = 150.f;
     float jumpFactor_ = 3.f;
+    engine::RefPtr<GameFrameLoops> poses_;
 };
 
 }  // namespace morvek

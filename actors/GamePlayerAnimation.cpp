@@ -31,6 +31,11 @@ void playOnce(const std::string& name) { SoundManager::getInstance()->playSound(
 
 }  // namespace
 
+engine::Animate* GamePlayer::pose(const char* pattern, int first, int last, float delay) {
+    if (!poses_) poses_ = GameFrameLoops::create();
+    return poses_->animate(pattern, first, last, delay);
+}
+
 void GamePlayer::stopAnimations() {
     stopAllActions();
     if (engine::Sprite* overlay = getPlayerW()) overlay->stopActionByTag(OVERLAY_ACTION_TAG);
@@ -46,10 +51,10 @@ static void runOverlay(engine::Sprite* overlay, Action* action) {
 
 void GamePlayer::doStay() {
     stopAnimations();
-    engine::Animate* pose = AnimateCreator::createAnimate(std::vector<std::string>{"main_player_stay.png"}, 0.1f);
-    pose->setTag(Stay);
-    runOverlay(getPlayerW(), pose->clone());
-    runAction(pose);
+    engine::Animate* stay = AnimateCreator::createAnimate(std::vector<std::string>{"main_player_stay.png"}, 0.1f);
+    stay->setTag(Stay);
+    runOverlay(getPlayerW(), stay->clone());
+    runAction(stay);
 }
 
 void GamePlayer::doRun() {
@@ -60,7 +65,7 @@ void GamePlayer::doRun() {
         });
     };
     engine::ActionInterval* cycle = Spawn::create(
-        AnimateCreator::createAnimate("main_player_run_%d.png", 1, 4, RUN_FRAME_TIME),
+        pose("main_player_run_%d.png", 1, 4, RUN_FRAME_TIME),
         Sequence::create({footstep("SE_Foot_L.mp3"), DelayTime::create(RUN_FRAME_TIME), footstep("SE_Foot_R.mp3"),
                           DelayTime::create(RUN_FRAME_TIME), footstep("SE_Foot_L.mp3"),
                           DelayTime::create(RUN_FRAME_TIME), footstep("SE_Foot_R.mp3"),
@@ -69,34 +74,33 @@ void GamePlayer::doRun() {
     run->setTag(Run);
     runAction(run);
     runOverlay(getPlayerW(),
-               engine::Speed::create(RepeatForever::create(AnimateCreator::createAnimate(
-                                         "main_player_run_%d_w.png", 1, 4, RUN_FRAME_TIME)),
+               engine::Speed::create(RepeatForever::create(pose("main_player_run_%d_w.png", 1, 4, RUN_FRAME_TIME)),
                                      runSpeed_));
 }
 
 void GamePlayer::doLand() {
     stopAnimations();
     runAction(Sequence::create(
-        AnimateCreator::createAnimate(std::vector<std::string>{"main_player_jump_2.png"}, LAND_FRAME_TIME),
+        pose("main_player_jump_%d.png", 2, 2, LAND_FRAME_TIME),
         DelayTime::create(LAND_FRAME_TIME), CallFunc::create([this] { doRun(); })));
     // The main sequence's doRun replaces this one with the overlay's run loop at the same moment.
     runOverlay(getPlayerW(),
-               Sequence::create(AnimateCreator::createAnimate("main_player_jump_%d_w.png", 2, 2, LAND_FRAME_TIME),
+               Sequence::create(pose("main_player_jump_%d_w.png", 2, 2, LAND_FRAME_TIME),
                                 DelayTime::create(LAND_FRAME_TIME)));
 }
 
 void GamePlayer::doJump(bool special) {
     stopAnimations();
-    Action* jump = Spawn::create(AnimateCreator::createAnimate("main_player_jump_%d.png", 1, 1, POSE_FRAME_TIME),
+    Action* jump = Spawn::create(pose("main_player_jump_%d.png", 1, 1, POSE_FRAME_TIME),
                                  PlaySE::create(special ? "SE_SPJump.mp3" : "SE_Jump.mp3", false));
     jump->setTag(Jump);
     runAction(jump);
-    runOverlay(getPlayerW(), AnimateCreator::createAnimate("main_player_jump_%d_w.png", 1, 1, POSE_FRAME_TIME));
+    runOverlay(getPlayerW(), pose("main_player_jump_%d_w.png", 1, 1, POSE_FRAME_TIME));
 }
 
 void GamePlayer::doKick() {
     stopAllActions();
-    Action* kick = Spawn::create(AnimateCreator::createAnimate("main_player_kick_%d.png", 1, 1, POSE_FRAME_TIME),
+    Action* kick = Spawn::create(pose("main_player_kick_%d.png", 1, 1, POSE_FRAME_TIME),
                                  PlaySE::create("SE_Jump2.mp3", false));
     kick->setTag(Run);
     runAction(kick);
@@ -109,7 +113,7 @@ void GamePlayer::doKick() {
     effect->setPosition(box.getMinX() + box.size.width * 0.5f, box.getMinY());
     effect->setScale(getScale());
     parent->addChild(effect, getLocalZOrder() - 1);
-    effect->runAction(Sequence::create(AnimateCreator::createAnimate("main_effect_kick_%d.png", 1, 2, POSE_FRAME_TIME),
+    effect->runAction(Sequence::create(pose("main_effect_kick_%d.png", 1, 2, POSE_FRAME_TIME),
                                        engine::FadeOut::create(KICK_FADE_TIME), engine::RemoveSelf::create()));
 }
 

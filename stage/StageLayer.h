@@ -25,7 +25,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "actors/GameEnemyLoops.h"
+#include "actors/GameFrameLoops.h"
 #include "engine/core/Value.h"
 #include "engine/scene/Layer.h"
 #include "stage/StageTypes.h"
@@ -352,7 +352,7 @@ protected:
     engine::RefPtr<engine::Node> bestScoreLine_;
     engine::Node* keptChild(engine::RefPtr<engine::Node>& kept, const char* name) const;
     // The frame loops the stage's enemies share (made on first use).
-    engine::RefPtr<GameEnemyLoops> enemyLoops_;
+    engine::RefPtr<GameFrameLoops> enemyLoops_;
     uint64_t queueOrder_ = 0;  // counts the re-sorts of the queues (under mtx)
     uint64_t aheadOrder_ = 0;  // the count the lists above were made under
     int stageNumber_ = 0;

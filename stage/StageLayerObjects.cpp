@@ -107,7 +107,7 @@ engine::RefPtr<engine::Node> StageLayer::makeEnemy(engine::ValueMap& object) {
 
     GameEnemy* enemy = GameEnemy::createWithEnemyTypeName(stageScale_, rect.size, anchor, type);
     if (!enemy) return {};
-    if (!enemyLoops_) enemyLoops_ = GameEnemyLoops::create();
+    if (!enemyLoops_) enemyLoops_ = GameFrameLoops::create();
     enemy->setSharedLoops(enemyLoops_.get());
     enemy->setCustomProperty(object);
     enemy->setFlippedX(flippedX);

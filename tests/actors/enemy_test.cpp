@@ -139,7 +139,7 @@ engine::Animation* loopAnimation(GameEnemy* enemy) {
 // frames for the kind (a sheet reloaded), the next enemy gets an animation of the new frames.
 TEST_F(EnemyTest, SharedLoopsFollowTheFrameCache) {
     addFrames({"main_fire_1.png", "main_fire_2.png"}, 10, 10);
-    engine::RefPtr<morvek::GameEnemyLoops> loops(morvek::GameEnemyLoops::create());
+    engine::RefPtr<morvek::GameFrameLoops> loops(morvek::GameFrameLoops::create());
     auto make = [&] {
         GameEnemy* e = GameEnemy::createWithEnemyTypeName(1.f, Size(), Vec2(), "main_fire");
         e->setSharedLoops(loops.get());

@@ -1,9 +1,10 @@
-// The frame loops of a stage's enemies, made once per kind and shared by every enemy of the
-// kind: a dense stage attaches ten enemies of one kind in a frame, and naming and looking up
-// their frames again for each one was most of the cost of starting an enemy.
+// Frame loops made once and shared: by every enemy of a kind in a stage (a dense stage attaches
+// ten enemies of one kind in a frame, and naming and looking up their frames again for each one
+// was most of the cost of starting an enemy), and by the hero's poses (restarted by every
+// contact that bounces or kicks it, ten in a frame against stacked enemies).
 //
-// Life cycle: made by the stage layer, held by it and by each enemy it was given to (so it
-// goes when the stage and its enemies go). Main thread only.
+// Life cycle: made by the stage layer or the hero; held by its maker and by each enemy it was
+// given to, so it goes when they go. Main thread only.
 #pragma once
 
 #include <memory>
@@ -20,9 +21,9 @@ class SpriteFrame;
 
 namespace morvek {
 
-class GameEnemyLoops : public engine::Ref {
+class GameFrameLoops : public engine::Ref {
 public:
-    static GameEnemyLoops* create();
+    static GameFrameLoops* create();
 
     // A new Animate of frames pattern(first) .. pattern(last), `delay` seconds each, playing a
     // shared animation (an Animate never changes its animation). The animation is made again
@@ -30,8 +31,8 @@ public:
     // removed), so a shared loop never shows frames the cache has let go.
     engine::Animate* animate(const std::string& pattern, int first, int last, float delay);
 
-    GameEnemyLoops() = default;
-    ~GameEnemyLoops() override;
+    GameFrameLoops() = default;
+    ~GameFrameLoops() override;
 
 private:
     struct Entry {
@@ -44,7 +45,7 @@ private:
     };
     static bool stillCurrent(const Entry& entry);
     Entry& entryFor(const std::string& pattern, int first, int last, float delay);
-    // A stage's enemies come in a dozen kinds at most: a short list, searched without building a key.
+    // A stage's enemies come in a dozen kinds at most (the hero has a handful of poses): a short list, searched without building a key.
     std::vector<std::unique_ptr<Entry>> entries_;
 };
 

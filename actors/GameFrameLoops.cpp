@@ -1,4 +1,4 @@
-#include "actors/GameEnemyLoops.h"
+#include "actors/GameFrameLoops.h"
 
 #include "common/AnimateCreator.h"
 #include "engine/action/ActionInterval.h"
@@ -7,23 +7,23 @@
 
 namespace morvek {
 
-GameEnemyLoops* GameEnemyLoops::create() {
-    return engine::makeRef<GameEnemyLoops>([](GameEnemyLoops*) { return true; });
+GameFrameLoops* GameFrameLoops::create() {
+    return engine::makeRef<GameFrameLoops>([](GameFrameLoops*) { return true; });
 }
 
-GameEnemyLoops::~GameEnemyLoops() {
+GameFrameLoops::~GameFrameLoops() {
     for (auto& entry : entries_)
         if (entry->animation) entry->animation->release();
 }
 
-bool GameEnemyLoops::stillCurrent(const Entry& entry) {
+bool GameFrameLoops::stillCurrent(const Entry& entry) {
     const engine::SpriteFrameCache& cache = engine::SpriteFrameCache::instance();
     for (std::size_t i = 0; i < entry.names.size(); ++i)
         if (cache.getSpriteFrameByName(entry.names[i]) != entry.frames[i]) return false;
     return true;
 }
 
-GameEnemyLoops::Entry& GameEnemyLoops::entryFor(const std::string& pattern, int first, int last, float delay) {
+GameFrameLoops::Entry& GameFrameLoops::entryFor(const std::string& pattern, int first, int last, float delay) {
     for (auto& entry : entries_)
         if (entry->first == first && entry->last == last && entry->delay == delay && entry->pattern == pattern)
             return *entry;
@@ -36,7 +36,7 @@ GameEnemyLoops::Entry& GameEnemyLoops::entryFor(const std::string& pattern, int 
     return *entries_.back();
 }
 
-engine::Animate* GameEnemyLoops::animate(const std::string& pattern, int first, int last, float delay) {
+engine::Animate* GameFrameLoops::animate(const std::string& pattern, int first, int last, float delay) {
     Entry& entry = entryFor(pattern, first, last, delay);
     if (entry.names.empty()) entry.names = AnimateCreator::frameNames(pattern, first, last);
     if (!entry.animation || !stillCurrent(entry)) {
