@@ -343,6 +343,10 @@ protected:
     std::unordered_map<const engine::Value*, engine::Vec2> duePoints_;
     float duePointsScale_ = 0.f;
     uint64_t duePointsOrder_ = 0;
+    // Queue entries whose objects were attached, freed a few a frame (RELEASE_PER_FRAME) with
+    // the removed children: an entry is a map of a few dozen texts, and a dense stage attaches
+    // ten at once. Main thread, under mtx.
+    std::deque<engine::Value> spentEntries_;
     // Children removed behind the view, not yet let go (oldest first).
     std::deque<engine::RefPtr<engine::Node>> removedChildren_;
     // The children looked up every frame, kept instead of searched for among hundreds; each is

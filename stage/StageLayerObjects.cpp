@@ -198,6 +198,7 @@ void StageLayer::createEnemy() {
         addChild(enemy, Z_ENEMY);
         enemy->doAction();
         forgetDuePoint(*it, it == enemyQueue.begin());
+        spentEntries_.push_back(std::move(*it));
         it = enemyQueue.erase(it);
     }
 }
@@ -233,6 +234,7 @@ void StageLayer::createTrigger() {
         }
         addChild(pad.get(), Z_JUMP);
         forgetDuePoint(triggerQueue.front(), true);
+        spentEntries_.push_back(std::move(triggerQueue.front()));
         triggerQueue.pop_front();
         takeAhead(aheadTriggers_, 0);
     }

@@ -123,6 +123,10 @@ void StageLayer::updateForStageScroll(float dt) {
     }
     for (std::size_t i = firstRemoved; i < removedChildren_.size(); ++i) removeChild(removedChildren_[i].get(), true);
     for (int n = 0; n < RELEASE_PER_FRAME && !removedChildren_.empty(); ++n) removedChildren_.pop_front();
+    {
+        std::lock_guard<std::mutex> lock(mtx);
+        for (int n = 0; n < RELEASE_PER_FRAME && !spentEntries_.empty(); ++n) spentEntries_.pop_front();
+    }
 }
 
 void StageLayer::updateForScore(float) {
