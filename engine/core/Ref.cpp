@@ -54,10 +54,15 @@ void AutoreleasePool::add(Ref* object) {
 void AutoreleasePool::clear() {
     // A destructor may autorelease something new; keep draining until nothing is left so one
     // clear() really leaves the pool empty.
+    // The emptied batch is kept as the next clear()'s spare, so neither vector regrows from
+    // nothing every frame; a clear() reached from a destructor just finds no spare.
     while (!pending_.empty()) {
-        std::vector<Ref*> batch;
+        std::vector<Ref*> batch = std::move(spare_);
+        spare_.clear();
         batch.swap(pending_);
         for (Ref* object : batch) object->release();
+        batch.clear();
+        if (batch.capacity() > spare_.capacity()) spare_ = std::move(batch);
     }
 }
 

@@ -56,6 +56,7 @@ public:
 
 private:
     std::vector<Ref*> pending_;
+    std::vector<Ref*> spare_;  // an empty vector with room, swapped in by clear()
 };
 
 // Owning pointer that retains on copy and releases on destruction.
