@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
+#include "engine/core/Ref.h"
+#include "engine/render/Texture2D.h"
+#include "engine/scene/Director.h"
 
 namespace engine::test {
 
@@ -31,6 +35,22 @@ public:
     }
     ~LogLines() { setLogSink({}); }
     std::vector<std::string> lines;
+};
+
+// Map nodes opened from the fixtures folder through the file search, with a fresh director and
+// no textures left behind.
+class TmxNodeFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Director::resetInstance();
+        FileUtils::instance().setResourceRoots({std::string(MORVEK_TEST_DIR) + "/fixtures"});
+        FileUtils::instance().setSearchPaths({});
+    }
+    void TearDown() override {
+        TextureCache::instance().removeAllTextures();
+        AutoreleasePool::instance().clear();
+        Director::resetInstance();
+    }
 };
 
 }  // namespace engine::test

@@ -53,19 +53,7 @@ std::vector<Rect> tiles(const std::vector<Vertex>& v) {
     return out;
 }
 
-class TmxMapCull : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Director::resetInstance();
-        FileUtils::instance().setResourceRoots({std::string(MORVEK_TEST_DIR) + "/fixtures"});
-        FileUtils::instance().setSearchPaths({});
-    }
-    void TearDown() override {
-        TextureCache::instance().removeAllTextures();
-        AutoreleasePool::instance().clear();
-        Director::resetInstance();
-    }
-};
+class TmxMapCull : public TmxNodeFixture {};
 
 TEST_F(TmxMapCull, DrawsEveryTileThatMeetsTheVisiblePart) {
     struct Case {

@@ -24,19 +24,7 @@ public:
     std::vector<Vertex> vertices;
 };
 
-class TmxMapNode : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Director::resetInstance();
-        FileUtils::instance().setResourceRoots({std::string(MORVEK_TEST_DIR) + "/fixtures"});
-        FileUtils::instance().setSearchPaths({});
-    }
-    void TearDown() override {
-        TextureCache::instance().removeAllTextures();
-        AutoreleasePool::instance().clear();
-        Director::resetInstance();
-    }
-};
+class TmxMapNode : public TmxNodeFixture {};
 
 TEST_F(TmxMapNode, OpensThroughTheSearchPathsAndKeepsGroupsAndProperties) {
     TmxMap* map = TmxMap::create("objects.tmx");
