@@ -1,4 +1,5 @@
-// Helpers for the map tests: fixture paths and a log sink that keeps the warning lines.
+// Helpers for the map tests: fixture paths, a log sink that keeps the warning lines, and the
+// fixture of the map-node tests.
 #pragma once
 
 #include <gtest/gtest.h>
