@@ -36,8 +36,6 @@ public:
     const std::vector<uint8_t>& getPixels() const;
     // Whether the pixels are decoded and in memory now (no decoding).
     bool hasPixelsInMemory() const;
-    // Decodes now, e.g. on a loading thread ahead of the first draw.
-    void prefetchPixels() const { (void)getPixels(); }
     // The pixels in bands of whole rows, for an upload: band(y0, rows, rgba) gets rows y0 to
     // y0 + rows - 1 (width * 4 bytes each). A picture that is not in memory decodes band by band
     // without being kept (its opacity mask is made on the way), so uploading a released picture
