@@ -24,11 +24,11 @@ namespace {
 constexpr const char* SUB_ACTION_KEY = "GameObject::doSubAction";
 constexpr const char* MISSILE_SOUND = "SE_Missile.mp3";
 
-float readFloat(const engine::ValueMap& m, const std::string& key, bool clamp) {
+float readFloat(const engine::PropertyMap& m, const std::string& key, bool clamp) {
     return TiledMapLoader::readObjectInfoValue(m, key, 0.f, clamp);
 }
 
-int readInt(const engine::ValueMap& m, const std::string& key) {
+int readInt(const engine::PropertyMap& m, const std::string& key) {
     return TiledMapLoader::readObjectInfoValue(m, key, 0, false);
 }
 
@@ -99,11 +99,11 @@ void GameObject::initProperty() {
     moveByArray_.clear();
 }
 
-void GameObject::setCustomProperty(const engine::ValueMap& properties) {
+void GameObject::setCustomProperty(const engine::PropertyMap& properties) {
     initProperty();
     customProperty_ = properties;
     // Read without adding the missing keys, so the stored map stays as received.
-    const engine::ValueMap& m = customProperty_;
+    const engine::PropertyMap& m = customProperty_;
 
     actionFirstDelayTime_ = readFloat(m, "ActionFirstDelayTime", true);
     actionWait2DelayTime_ = readFloat(m, "ActionWait2DelayTime", true);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/Types.h"
-#include "engine/core/Value.h"
+#include "engine/core/PropertyMap.h"
 #include "engine/render/Sprite.h"
 
 namespace morvek {
@@ -48,9 +48,9 @@ public:
     // Starts the movement after the first delay (scaled by the parent's scale).
     virtual void doAction();
     virtual float getObjectScale() const { return objectScale_; }
-    virtual engine::ValueMap getCustomProperty() const { return customProperty_; }
+    virtual engine::PropertyMap getCustomProperty() const { return customProperty_; }
     // Resets the action fields, keeps a copy of the map and reads the properties.
-    virtual void setCustomProperty(const engine::ValueMap& properties);
+    virtual void setCustomProperty(const engine::PropertyMap& properties);
 
     virtual float getActionFirstDelayTime() const { return actionFirstDelayTime_; }
     virtual void setActionFirstDelayTime(float v) { actionFirstDelayTime_ = v; }
@@ -86,7 +86,7 @@ public:
 
 protected:
     float objectScale_ = 1.f;
-    engine::ValueMap customProperty_;
+    engine::PropertyMap customProperty_;
     float actionFirstDelayTime_ = 0.f;
     float actionWait2DelayTime_ = 0.f;
     float actionEndDelayTime_ = 0.f;

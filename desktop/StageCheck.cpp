@@ -60,7 +60,7 @@ constexpr const char* ENEMY_FLOAT_KEYS[] = {
 constexpr const char* BACK_FLOAT_KEYS[] = {"anchor_x", "anchor_y", "anchor_pos_x"};
 constexpr int MAX_MOVE_STEPS = 256;
 
-std::string text(const engine::ValueMap& object, const std::string& key) {
+std::string text(const engine::PropertyMap& object, const std::string& key) {
     auto it = object.find(key);
     return it == object.end() ? std::string() : it->second.asString();
 }
@@ -123,7 +123,7 @@ public:
         }
     }
 
-    void number(const std::string& file, const engine::ValueMap& o, const std::string& key, bool integer) {
+    void number(const std::string& file, const engine::PropertyMap& o, const std::string& key, bool integer) {
         auto it = o.find(key);
         if (it == o.end()) return;
         const std::string v = it->second.asString();
@@ -132,16 +132,14 @@ public:
             problem(file, text(o, "id"), key, "not " + std::string(integer ? "an integer" : "a number") + " (\"" + v + "\")");
     }
 
-    void frame(const std::string& file, const engine::ValueMap& o, const std::string& key, const std::string& name) {
+    void frame(const std::string& file, const engine::PropertyMap& o, const std::string& key, const std::string& name) {
         if (hasFrame_ && !hasFrame_(name)) problem(file, text(o, "id"), key, "no sprite sheet holds the frame \"" + name + "\"");
     }
 
     void checkFile(const MapFile& m) {
         const auto& d = *m.data;
         for (const auto& group : d.objectGroups) {
-            for (const auto& value : group.objects) {
-                if (value.getType() != engine::Value::Type::Map) continue;
-                const engine::ValueMap& o = value.asValueMap();
+            for (const engine::PropertyMap& o : group.objects) {
                 for (const char* key : GEOMETRY_KEYS) number(m.name, o, key, false);
                 if (group.name == "enemy")
                     checkEnemy(m, o);
@@ -153,7 +151,7 @@ public:
         }
     }
 
-    void checkEnemy(const MapFile& m, const engine::ValueMap& o) {
+    void checkEnemy(const MapFile& m, const engine::PropertyMap& o) {
         const std::string type = text(o, "type"), id = text(o, "id");
         auto kind = std::find_if(ENEMY_KINDS.begin(), ENEMY_KINDS.end(), [&](const EnemyKind& k) { return type == k.type; });
         if (kind == ENEMY_KINDS.end()) {
@@ -172,7 +170,7 @@ public:
     }
 
     // The movement properties a scripted object (enemy or "background3" picture) reads.
-    void checkActions(const MapFile& m, const engine::ValueMap& o) {
+    void checkActions(const MapFile& m, const engine::PropertyMap& o) {
         const std::string id = text(o, "id");
         for (const char* key : ENEMY_FLOAT_KEYS) number(m.name, o, key, false);
         for (const char* key : {"ActionType", "ActionSubType", "ActionMoveCount"}) number(m.name, o, key, true);
@@ -204,7 +202,7 @@ public:
         }
     }
 
-    void checkTrigger(const MapFile& m, const engine::ValueMap& o) {
+    void checkTrigger(const MapFile& m, const engine::PropertyMap& o) {
         const std::string type = text(o, "type");
         auto t = std::find_if(TRIGGER_TYPES.begin(), TRIGGER_TYPES.end(), [&](const auto& p) { return type == p.first; });
         if (t == TRIGGER_TYPES.end())
@@ -213,7 +211,7 @@ public:
             frame(m.name, o, "type", t->second);
     }
 
-    void checkPicture(const MapFile& m, const engine::ValueMap& o, bool scripted) {
+    void checkPicture(const MapFile& m, const engine::PropertyMap& o, bool scripted) {
         if (scripted) checkActions(m, o);  // which reads the anchors too
         for (const char* key : BACK_FLOAT_KEYS)
             if (!scripted || std::string(key) == "anchor_pos_x") number(m.name, o, key, false);
@@ -238,18 +236,14 @@ public:
             const auto& d = *m->data;
             const float mapH = d.pixelHeight();
             if (const auto* g = d.getObjectGroup("collision"))
-                for (const auto& v : g->objects) {
-                    if (v.getType() != engine::Value::Type::Map) continue;
-                    const auto& o = v.asValueMap();
+                for (const engine::PropertyMap& o : g->objects) {
                     const float x = float(parseFloat(text(o, "x")).value_or(0)), y = float(parseFloat(text(o, "y")).value_or(0));
                     const float w = std::max(0.f, float(parseFloat(text(o, "width")).value_or(0)));
                     const float h = std::max(0.f, float(parseFloat(text(o, "height")).value_or(0)));
                     terrain.pieces.push_back({originX + x, y, w, h, m->name, text(o, "id")});
                 }
             if (const auto* g = d.getObjectGroup("trigger"))
-                for (const auto& v : g->objects) {
-                    if (v.getType() != engine::Value::Type::Map) continue;
-                    const auto& o = v.asValueMap();
+                for (const engine::PropertyMap& o : g->objects) {
                     const std::string type = text(o, "type");
                     const float x = float(parseFloat(text(o, "x")).value_or(0)), y = float(parseFloat(text(o, "y")).value_or(0));
                     const float w = std::max(0.f, float(parseFloat(text(o, "width")).value_or(0)));

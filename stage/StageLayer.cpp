@@ -176,18 +176,14 @@ void StageLayer::onExitTransitionDidStart() {
     engine::Layer::onExitTransitionDidStart();
 }
 
-std::vector<engine::ValueMap> StageLayer::enemyQueueSnapshot() const {
+std::vector<engine::PropertyMap> StageLayer::enemyQueueSnapshot() const {
     std::lock_guard<std::mutex> lock(mtx);
-    std::vector<engine::ValueMap> out;
-    for (const engine::Value& v : enemyQueue) out.push_back(v.asValueMap());
-    return out;
+    return std::vector<engine::PropertyMap>(enemyQueue.begin(), enemyQueue.end());
 }
 
-std::vector<engine::ValueMap> StageLayer::triggerQueueSnapshot() const {
+std::vector<engine::PropertyMap> StageLayer::triggerQueueSnapshot() const {
     std::lock_guard<std::mutex> lock(mtx);
-    std::vector<engine::ValueMap> out;
-    for (const engine::Value& v : triggerQueue) out.push_back(v.asValueMap());
-    return out;
+    return std::vector<engine::PropertyMap>(triggerQueue.begin(), triggerQueue.end());
 }
 
 std::vector<structCollision> StageLayer::collisionQueueSnapshot() const {

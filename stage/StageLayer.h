@@ -233,8 +233,8 @@ public:
     void onExitTransitionDidStart() override;
 
     // Snapshots of the queues for tests and tools (taken under mtx).
-    std::vector<engine::ValueMap> enemyQueueSnapshot() const;
-    std::vector<engine::ValueMap> triggerQueueSnapshot() const;
+    std::vector<engine::PropertyMap> enemyQueueSnapshot() const;
+    std::vector<engine::PropertyMap> triggerQueueSnapshot() const;
     std::vector<structCollision> collisionQueueSnapshot() const;
     std::vector<structImageBack> imageBackQueueSnapshot() const;
     std::size_t pendingMapCount() const { return pendingMaps.size(); }
@@ -294,8 +294,8 @@ protected:
     static bool measurePicture(const LoadContext& context, const std::string& frameName, engine::Size& out);
     void sortQueues();
     // Queued objects' nodes, ready but not attached (main thread, under mtx).
-    engine::RefPtr<engine::Node> makeEnemy(engine::ValueMap& object);
-    engine::Vec2 jumpPadPosition(engine::ValueMap& object) const;
+    engine::RefPtr<engine::Node> makeEnemy(engine::PropertyMap& object);
+    engine::Vec2 jumpPadPosition(engine::PropertyMap& object) const;
     engine::RefPtr<engine::Node> makeJumpPad(const engine::Vec2& position);
     engine::RefPtr<engine::Node> makeCollision(const engine::Rect& rect);
     engine::RefPtr<engine::Node> makeImageBack(const structImageBack& record);
@@ -308,10 +308,10 @@ protected:
     // object's text, and the walks read the same few front entries every frame, so it is kept
     // per entry until an entry leaves its queue or the queues are re-sorted (main thread,
     // under mtx).
-    engine::Vec2 duePoint(engine::Value& entry);
+    engine::Vec2 duePoint(engine::PropertyMap& entry);
     // Called whenever an enemy or trigger entry leaves its queue: the front entry going moves no
     // other entry, so only its own point is dropped; any other erase moves entries.
-    void forgetDuePoint(const engine::Value& entry, bool wasFront) {
+    void forgetDuePoint(const engine::PropertyMap& entry, bool wasFront) {
         if (wasFront)
             duePoints_.erase(&entry);
         else
@@ -331,8 +331,8 @@ protected:
     // appends and re-sorts; a dense stage queues thousands, so the front must go in O(1).
     std::deque<structCollision> collisionQueue;
     std::deque<structImageBack> imageBackQueue;
-    std::deque<engine::Value> enemyQueue;
-    std::deque<engine::Value> triggerQueue;
+    std::deque<engine::PropertyMap> enemyQueue;
+    std::deque<engine::PropertyMap> triggerQueue;
     // Nodes made ahead for the first entries of each queue: entry i of a list was made from entry
     // i of its queue (null: not made, or not to be made). Main thread, under mtx.
     std::deque<engine::RefPtr<engine::Node>> aheadEnemies_;
@@ -340,13 +340,13 @@ protected:
     std::deque<engine::RefPtr<engine::Node>> aheadCollisions_;
     std::deque<engine::RefPtr<engine::Node>> aheadImageBacks_;
     // See duePoint: by entry, with the scale and queue order they were read under.
-    std::unordered_map<const engine::Value*, engine::Vec2> duePoints_;
+    std::unordered_map<const engine::PropertyMap*, engine::Vec2> duePoints_;
     float duePointsScale_ = 0.f;
     uint64_t duePointsOrder_ = 0;
     // Queue entries whose objects were attached, freed a few a frame (RELEASE_PER_FRAME) with
     // the removed children: an entry is a map of a few dozen texts, and a dense stage attaches
     // ten at once. Main thread, under mtx.
-    std::deque<engine::Value> spentEntries_;
+    std::deque<engine::PropertyMap> spentEntries_;
     // Children removed behind the view, not yet let go (oldest first).
     std::deque<engine::RefPtr<engine::Node>> removedChildren_;
     // The children looked up every frame, kept instead of searched for among hundreds; each is

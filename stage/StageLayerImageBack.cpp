@@ -31,13 +31,13 @@ std::string framePrefix(int stageNumber) {
     return prefix;
 }
 
-std::string textOf(const engine::ValueMap& object, const char* key) {
+std::string textOf(const engine::PropertyMap& object, const char* key) {
     auto it = object.find(key);
     return it == object.end() ? std::string() : it->second.asString();
 }
 
 // A flag property: set when present with a text other than "0" and "false".
-bool flagOf(const engine::ValueMap& object, const char* key) {
+bool flagOf(const engine::PropertyMap& object, const char* key) {
     auto it = object.find(key);
     return it != object.end() && it->second.asBool();
 }
@@ -48,7 +48,7 @@ float seamOverlap(float stageScale, float contentScale) { return 0.75f * stageSc
 
 // Where an object's picture starts: its rectangle origin (stage units) moved by its anchor share
 // of the rectangle, plus the map's position.
-engine::Vec2 basePosition(engine::ValueMap& object, float scale, const engine::Vec2& mapPosition) {
+engine::Vec2 basePosition(engine::PropertyMap& object, float scale, const engine::Vec2& mapPosition) {
     const engine::Rect r = TiledMapLoader::getObjectRect(object);
     const engine::Vec2 anchor(TiledMapLoader::getObjectInfoValue(object, "anchor_x", 0.f, true),
                               TiledMapLoader::getObjectInfoValue(object, "anchor_y", 0.f, true));
@@ -101,8 +101,8 @@ void StageLayer::queueImageBack(int k, const MapSnapshot& map, LoadContext& cont
     const float scale = context.stageScale;
     const float overlap = seamOverlap(scale, context.contentScale);
     const std::string prefix = framePrefix(context.stageNumber);
-    for (const engine::Value& entry : group->objects) {
-        engine::ValueMap object = entry.asValueMap();
+    for (const engine::PropertyMap& entry : group->objects) {
+        engine::PropertyMap object = entry;
         engine::Vec2 base = basePosition(object, scale, map.position);
 
         const std::string change = textOf(object, "image_change");
@@ -162,8 +162,8 @@ void StageLayer::queueImageBack2(int, const MapSnapshot& map, LoadContext& conte
     const float scale = context.stageScale;
     const float overlap = seamOverlap(scale, context.contentScale);
     const std::string prefix = framePrefix(context.stageNumber);
-    for (const engine::Value& entry : group->objects) {
-        engine::ValueMap object = entry.asValueMap();
+    for (const engine::PropertyMap& entry : group->objects) {
+        engine::PropertyMap object = entry;
         const engine::Vec2 base = basePosition(object, scale, map.position);
         const std::string picture = textOf(object, "type");
         if (!flagOf(object, "custom_loop")) {
@@ -198,9 +198,8 @@ void StageLayer::queueImageBack3(int, const MapSnapshot& map, LoadContext& conte
     const TiledObjectGroup* group = TiledMapLoader::getObjectGroup(map.map.get(), "background3");
     if (!group) return;
     const float scale = context.stageScale;
-    for (const engine::Value& entry : group->objects) {
-        const engine::ValueMap& original = entry.asValueMap();
-        engine::ValueMap object = original;
+    for (const engine::PropertyMap& original : group->objects) {
+        engine::PropertyMap object = original;
         structImageBack r = record(textOf(object, "type"), scale, basePosition(object, scale, map.position),
                                    "background3");
         // These pictures move by the actions written in their own properties.

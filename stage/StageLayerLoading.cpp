@@ -44,14 +44,12 @@ std::string stageMapFileName(int stage, int index) {
 float finiteOrZero(float v) { return std::isfinite(v) ? v : 0.f; }
 
 // Order of the enemy and trigger queues: the map's place in the pending list, then map-local x.
-bool objectBefore(const engine::Value& a, const engine::Value& b) {
-    const engine::ValueMap& ma = a.asValueMap();
-    const engine::ValueMap& mb = b.asValueMap();
-    auto index = [](const engine::ValueMap& m) {
+bool objectBefore(const engine::PropertyMap& ma, const engine::PropertyMap& mb) {
+    auto index = [](const engine::PropertyMap& m) {
         auto it = m.find("indexTiled");
         return it == m.end() ? 0 : it->second.asInt();
     };
-    auto x = [](const engine::ValueMap& m) {
+    auto x = [](const engine::PropertyMap& m) {
         auto it = m.find("x");
         return it == m.end() ? 0.f : finiteOrZero(it->second.asFloat());
     };
@@ -154,8 +152,8 @@ bool StageLayer::initObjectCollision(int k, TiledMap* map, bool) {
 bool StageLayer::queueEnemies(int k, const MapSnapshot& map) {
     const TiledObjectGroup* group = TiledMapLoader::getObjectGroup(map.map.get(), "enemy");
     if (!group) return false;
-    for (const engine::Value& entry : group->objects) {
-        engine::ValueMap object = entry.asValueMap();
+    for (const engine::PropertyMap& entry : group->objects) {
+        engine::PropertyMap object = entry;
         object["indexTiled"] = engine::Value(k);
         object["tiledMapPositionX"] = engine::Value(map.position.x);
         object["tiledMapPositionY"] = engine::Value(map.position.y);
@@ -168,8 +166,8 @@ bool StageLayer::queueEnemies(int k, const MapSnapshot& map) {
 void StageLayer::queueTriggers(int k, const MapSnapshot& map) {
     const TiledObjectGroup* group = TiledMapLoader::getObjectGroup(map.map.get(), "trigger");
     if (!group) return;
-    for (const engine::Value& entry : group->objects) {
-        engine::ValueMap object = entry.asValueMap();
+    for (const engine::PropertyMap& entry : group->objects) {
+        engine::PropertyMap object = entry;
         object["indexTiled"] = engine::Value(k);
         object["tiledMapPositionX"] = engine::Value(map.position.x);
         object["tiledMapPositionY"] = engine::Value(map.position.y);
@@ -182,8 +180,8 @@ bool StageLayer::queueCollisions(int k, const MapSnapshot& map, const LoadContex
     const TiledObjectGroup* group = TiledMapLoader::getObjectGroup(map.map.get(), "collision");
     if (!group) return false;
     const float s = context.stageScale;
-    for (const engine::Value& entry : group->objects) {
-        engine::ValueMap object = entry.asValueMap();
+    for (const engine::PropertyMap& entry : group->objects) {
+        engine::PropertyMap object = entry;
         // The rectangle as the map gives it: y is its bottom edge.
         const float x = TiledMapLoader::getObjectInfoValue(object, "x", 0.f, false);
         const float y = TiledMapLoader::getObjectInfoValue(object, "y", 0.f, false);
@@ -277,8 +275,7 @@ void StageLayer::initStageLoad() {
         for (const char* groupName : {"background", "background2"}) {
             const TiledObjectGroup* group = TiledMapLoader::getObjectGroup(map.map.get(), groupName);
             if (!group) continue;
-            for (const engine::Value& entry : group->objects) {
-                const engine::ValueMap& object = entry.asValueMap();
+            for (const engine::PropertyMap& object : group->objects) {
                 for (const char* key : {"type", "image_change"}) {
                     auto it = object.find(key);
                     if (it == object.end()) continue;

@@ -8,7 +8,7 @@ namespace morvek {
 
 namespace {
 
-float floatOf(const engine::ValueMap& object, const char* key) {
+float floatOf(const engine::PropertyMap& object, const char* key) {
     auto it = object.find(key);
     return it == object.end() ? 0.f : it->second.asFloat();
 }
@@ -32,19 +32,18 @@ void StageLayer::dropAheadIfResorted() {
     aheadImageBacks_.clear();
 }
 
-engine::Vec2 StageLayer::duePoint(engine::Value& entry) {
+engine::Vec2 StageLayer::duePoint(engine::PropertyMap& object) {
     if (duePointsOrder_ != queueOrder_ || duePointsScale_ != stageScale_) {
         duePoints_.clear();
         duePointsOrder_ = queueOrder_;
         duePointsScale_ = stageScale_;
     }
-    auto found = duePoints_.find(&entry);
+    auto found = duePoints_.find(&object);
     if (found != duePoints_.end()) return found->second;
-    engine::ValueMap& object = entry.asValueMap();
     const engine::Rect r = TiledMapLoader::getObjectRect(object);
     const engine::Vec2 mapPosition(floatOf(object, "tiledMapPositionX"), floatOf(object, "tiledMapPositionY"));
     const engine::Vec2 point = r.origin * stageScale_ + mapPosition;
-    duePoints_.emplace(&entry, point);
+    duePoints_.emplace(&object, point);
     return point;
 }
 
@@ -55,26 +54,17 @@ void StageLayer::buildAhead() {
         spawnHorizon() + BUILD_AHEAD_RANGE * engine::Director::getInstance()->getVisibleSize().width;
     int budget = BUILD_AHEAD_PER_FRAME;
     // The x (view coordinates) at which a queued enemy or trigger comes due.
-    auto dueAt = [this](engine::Value& entry) { return toView(duePoint(entry)).x; };
+    auto dueAt = [this](engine::PropertyMap& entry) { return toView(duePoint(entry)).x; };
 
     while (budget > 0 && aheadEnemies_.size() < enemyQueue.size()) {
-        engine::Value& entry = enemyQueue[aheadEnemies_.size()];
-        if (entry.getType() != engine::Value::Type::Map) {
-            aheadEnemies_.emplace_back();  // stepped over by the walk
-            continue;
-        }
+        engine::PropertyMap& entry = enemyQueue[aheadEnemies_.size()];
         if (!(dueAt(entry) < reach)) break;
-        aheadEnemies_.push_back(makeEnemy(entry.asValueMap()));
+        aheadEnemies_.push_back(makeEnemy(entry));
         --budget;
     }
     while (budget > 0 && aheadTriggers_.size() < triggerQueue.size()) {
-        engine::Value& entry = triggerQueue[aheadTriggers_.size()];
-        if (entry.getType() != engine::Value::Type::Map) {
-            aheadTriggers_.emplace_back();
-            continue;
-        }
-        if (!(dueAt(entry) < reach)) break;
-        engine::ValueMap& object = entry.asValueMap();
+        engine::PropertyMap& object = triggerQueue[aheadTriggers_.size()];
+        if (!(dueAt(object) < reach)) break;
         const engine::Vec2 position = jumpPadPosition(object);
         // Only jump pads away from the origin are built; the walk drops or stops at the others.
         if (object["type"].asString() != "jump" || position == engine::Vec2()) {

@@ -61,17 +61,17 @@ void attachBody(engine::Node* node, engine::PhysicsBody* body, bool dynamic, uin
     node->setPhysicsBody(body);
 }
 
-float floatOf(const engine::ValueMap& object, const char* key) {
+float floatOf(const engine::PropertyMap& object, const char* key) {
     auto it = object.find(key);
     return it == object.end() ? 0.f : it->second.asFloat();
 }
 
 // The map position stored with a queued object.
-engine::Vec2 mapPositionOf(const engine::ValueMap& object) {
+engine::Vec2 mapPositionOf(const engine::PropertyMap& object) {
     return engine::Vec2(floatOf(object, "tiledMapPositionX"), floatOf(object, "tiledMapPositionY"));
 }
 
-engine::Rect scaledRect(engine::ValueMap& object, float scale) {
+engine::Rect scaledRect(engine::PropertyMap& object, float scale) {
     engine::Rect r = TiledMapLoader::getObjectRect(object);
     return engine::Rect(r.origin * scale, r.size * scale);
 }
@@ -90,7 +90,7 @@ float StageLayer::spawnHorizon() const {
     return origin.x + visible.width + (stageScale_ - SPAWN_HORIZON_OFFSET) * visible.width;
 }
 
-engine::RefPtr<engine::Node> StageLayer::makeEnemy(engine::ValueMap& object) {
+engine::RefPtr<engine::Node> StageLayer::makeEnemy(engine::PropertyMap& object) {
     const engine::Rect rect = scaledRect(object, stageScale_);
     const engine::Vec2 mapPosition = mapPositionOf(object);
     const std::string type = object["type"].asString();
@@ -122,7 +122,7 @@ engine::RefPtr<engine::Node> StageLayer::makeEnemy(engine::ValueMap& object) {
     return enemy;
 }
 
-engine::Vec2 StageLayer::jumpPadPosition(engine::ValueMap& object) const {
+engine::Vec2 StageLayer::jumpPadPosition(engine::PropertyMap& object) const {
     const engine::Rect rect = scaledRect(object, stageScale_);
     return rect.origin + engine::Vec2(rect.size.width * 0.5f, rect.size.height * 0.5f) + mapPositionOf(object);
 }
@@ -173,12 +173,8 @@ void StageLayer::createEnemy() {
     const float horizon = spawnHorizon();
     auto it = enemyQueue.begin();
     while (it != enemyQueue.end()) {
-        if (it->getType() != engine::Value::Type::Map) {
-            ++it;
-            continue;
-        }
         if (!(toView(duePoint(*it)).x < horizon)) break;  // ordered: nothing further is due
-        engine::ValueMap& object = it->asValueMap();
+        engine::PropertyMap& object = *it;
 
         const std::size_t index = std::size_t(it - enemyQueue.begin());
         engine::RefPtr<engine::Node> made = takeAhead(aheadEnemies_, index);
@@ -208,15 +204,8 @@ void StageLayer::createTrigger() {
     dropAheadIfResorted();
     const float horizon = spawnHorizon();
     while (!triggerQueue.empty()) {
-        engine::Value& front = triggerQueue.front();
-        if (front.getType() != engine::Value::Type::Map) {
-            forgetDuePoint(triggerQueue.front(), true);
-            triggerQueue.pop_front();
-            takeAhead(aheadTriggers_, 0);
-            continue;
-        }
-        if (!(toView(duePoint(front)).x < horizon)) break;
-        engine::ValueMap& object = front.asValueMap();
+        engine::PropertyMap& object = triggerQueue.front();
+        if (!(toView(duePoint(object)).x < horizon)) break;
         // Only jump pads are built from this queue; the one-off triggers were placed at build time.
         if (object["type"].asString() != "jump") {
             forgetDuePoint(triggerQueue.front(), true);

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/core/Types.h"
-#include "engine/core/Value.h"
+#include "engine/core/PropertyMap.h"
 
 namespace morvek {
 
@@ -23,7 +23,7 @@ struct structImageBack {
     float scale = 1.f;
     bool flippedX = false;
     std::string nodeName;
-    engine::ValueMap properties;  // only "background3" pictures carry their object's properties
+    engine::PropertyMap properties;  // only "background3" pictures carry their object's properties
     engine::Size size;            // measured size (transition pictures only)
 
     structImageBack() = default;

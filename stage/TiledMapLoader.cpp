@@ -21,14 +21,14 @@ void reportNotANumber(const std::string& key, const std::string& text) {
 }
 
 // The text of a property; a missing key is added with an empty value, as the callers expect.
-std::string propertyText(engine::ValueMap& object, const std::string& key) {
+std::string propertyText(engine::PropertyMap& object, const std::string& key) {
     auto it = object.find(key);
     if (it == object.end()) it = object.emplace(key, engine::Value(std::string())).first;
     return it->second.isNull() ? std::string() : it->second.asString();
 }
 
 // The text of a property without adding a missing key.
-std::string propertyTextOf(const engine::ValueMap& object, const std::string& key) {
+std::string propertyTextOf(const engine::PropertyMap& object, const std::string& key) {
     auto it = object.find(key);
     return it == object.end() || it->second.isNull() ? std::string() : it->second.asString();
 }
@@ -65,27 +65,27 @@ TiledObjectGroup* TiledMapLoader::getObjectGroup(TiledMap* map, const std::strin
     return map ? map->getObjectGroup(groupName) : nullptr;
 }
 
-int TiledMapLoader::getObjectInfoValue(engine::ValueMap& object, const std::string& key, int defaultValue,
+int TiledMapLoader::getObjectInfoValue(engine::PropertyMap& object, const std::string& key, int defaultValue,
                                        bool clamp) {
     return intFromText(key, propertyText(object, key), defaultValue, clamp);
 }
 
-float TiledMapLoader::getObjectInfoValue(engine::ValueMap& object, const std::string& key, float defaultValue,
+float TiledMapLoader::getObjectInfoValue(engine::PropertyMap& object, const std::string& key, float defaultValue,
                                          bool clamp) {
     return floatFromText(key, propertyText(object, key), defaultValue, clamp);
 }
 
-int TiledMapLoader::readObjectInfoValue(const engine::ValueMap& object, const std::string& key, int defaultValue,
+int TiledMapLoader::readObjectInfoValue(const engine::PropertyMap& object, const std::string& key, int defaultValue,
                                         bool clamp) {
     return intFromText(key, propertyTextOf(object, key), defaultValue, clamp);
 }
 
-float TiledMapLoader::readObjectInfoValue(const engine::ValueMap& object, const std::string& key,
+float TiledMapLoader::readObjectInfoValue(const engine::PropertyMap& object, const std::string& key,
                                           float defaultValue, bool clamp) {
     return floatFromText(key, propertyTextOf(object, key), defaultValue, clamp);
 }
 
-uint32_t TiledMapLoader::getObjectGID(engine::ValueMap& object) {
+uint32_t TiledMapLoader::getObjectGID(engine::PropertyMap& object) {
     const std::string text = propertyText(object, "gid");
     unsigned long long parsed = 0;
     if (text.empty() || !engine::parseUnsigned(text, parsed) || parsed > 0xFFFFFFFFull) {
@@ -95,7 +95,7 @@ uint32_t TiledMapLoader::getObjectGID(engine::ValueMap& object) {
     return uint32_t(parsed);
 }
 
-engine::Rect TiledMapLoader::getObjectRect(engine::ValueMap& object) {
+engine::Rect TiledMapLoader::getObjectRect(engine::PropertyMap& object) {
     const float x = getObjectInfoValue(object, "x", 0.f, false);
     const float y = getObjectInfoValue(object, "y", 0.f, false);
     const float width = getObjectInfoValue(object, "width", 0.f, true);
@@ -107,12 +107,11 @@ engine::Vec2 TiledMapLoader::getTypePositionFromTiledMap(TiledMap* map, const st
                                                          const std::string& typeName, bool centre) {
     const TiledObjectGroup* group = getObjectGroup(map, groupName);
     if (!group) return engine::Vec2();
-    for (const engine::Value& entry : group->objects) {
-        const engine::ValueMap& object = entry.asValueMap();
+    for (const engine::PropertyMap& object : group->objects) {
         auto type = object.find("type");
         if (type == object.end() || type->second.asString() != typeName) continue;
         // A copy: the map's own objects are never written, so the loading thread may read them.
-        engine::ValueMap copy = object;
+        engine::PropertyMap copy = object;
         const engine::Rect rect = getObjectRect(copy);
         engine::Vec2 position = rect.origin;
         if (centre) position += engine::Vec2(rect.size.width * 0.5f, rect.size.height * 0.5f);

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/core/Types.h"
-#include "engine/core/Value.h"
+#include "engine/core/PropertyMap.h"
 #include "engine/tilemap/TmxMap.h"
 
 namespace morvek {
@@ -20,16 +20,16 @@ public:
     static TiledObjectGroup* getObjectGroup(TiledMap* map, const std::string& groupName);
     // A missing key is added with an empty value; empty text gives the default; negative results
     // become 0 when clamp is set. Text that is not a number reads as the default (logged once).
-    static int getObjectInfoValue(engine::ValueMap& object, const std::string& key, int defaultValue, bool clamp);
-    static float getObjectInfoValue(engine::ValueMap& object, const std::string& key, float defaultValue, bool clamp);
+    static int getObjectInfoValue(engine::PropertyMap& object, const std::string& key, int defaultValue, bool clamp);
+    static float getObjectInfoValue(engine::PropertyMap& object, const std::string& key, float defaultValue, bool clamp);
     // The same reading of a map that is not to be changed: a missing key reads as empty text.
-    static int readObjectInfoValue(const engine::ValueMap& object, const std::string& key, int defaultValue,
+    static int readObjectInfoValue(const engine::PropertyMap& object, const std::string& key, int defaultValue,
                                    bool clamp);
-    static float readObjectInfoValue(const engine::ValueMap& object, const std::string& key, float defaultValue,
+    static float readObjectInfoValue(const engine::PropertyMap& object, const std::string& key, float defaultValue,
                                      bool clamp);
-    static uint32_t getObjectGID(engine::ValueMap& object);
+    static uint32_t getObjectGID(engine::PropertyMap& object);
     // Origin (x, y + height), size (width, height): the top-left corner when y is the bottom edge.
-    static engine::Rect getObjectRect(engine::ValueMap& object);
+    static engine::Rect getObjectRect(engine::PropertyMap& object);
     static engine::Vec2 getTypePositionFromTiledMap(TiledMap* map, const std::string& groupName,
                                                     const std::string& typeName, bool centre);
 };

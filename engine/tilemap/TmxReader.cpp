@@ -171,7 +171,8 @@ private:
     // ---- properties -----------------------------------------------------------------------
     // Later properties of the same name replace earlier ones, except that with `objectKeys`
     // none replaces a key the object's own attributes gave.
-    bool readProperties(const pugi::xml_node& owner, ValueMap& out, int depth = 0, ObjectKeys objectKeys = ObjectKeys::None) {
+    template <class Record>
+    bool readProperties(const pugi::xml_node& owner, Record& out, int depth = 0, ObjectKeys objectKeys = ObjectKeys::None) {
         if (depth > 16) return fail(owner, "class properties nested too deep");
         for (pugi::xml_node p : owner.child("properties").children("property")) {
             const char *name = nullptr, *type = nullptr;
@@ -363,7 +364,7 @@ private:
         const Vec2 offset = group.offset + Vec2(float(ox), float(oy));
         if (!readProperties(n, g.properties)) return false;
         for (pugi::xml_node o : n.children("object")) {
-            ValueMap object;
+            PropertyMap object;
             if (!readObject(o, offset, object)) return false;
             g.objects.emplace_back(std::move(object));
         }
@@ -371,7 +372,7 @@ private:
         return true;
     }
 
-    bool readObject(const pugi::xml_node& o, const Vec2& offset, ValueMap& out) {
+    bool readObject(const pugi::xml_node& o, const Vec2& offset, PropertyMap& out) {
         // One pass over the attributes; the first of a repeated name counts, as in a lookup.
         const char *idText = nullptr, *xText = nullptr, *yText = nullptr, *widthText = nullptr,
                    *heightText = nullptr, *rotationText = nullptr, *gidText = nullptr, *visibleText = nullptr,

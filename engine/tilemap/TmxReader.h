@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/PropertyMap.h"
 #include "engine/core/Types.h"
 #include "engine/core/Value.h"
 
@@ -60,7 +61,7 @@ struct TmxTileLayer {
 
 struct TmxObjectGroup {
     std::string name;
-    ValueVector objects;  // ValueMap per object, in file order, every value text
+    std::vector<PropertyMap> objects;  // in file order, every value text
     ValueMap properties;
 };
 

@@ -9,13 +9,13 @@
 namespace {
 
 using engine::Value;
-using engine::ValueMap;
+using engine::PropertyMap;
 using engine::Vec2;
 using morvek::GameObject;
 
 class ObjectTest : public actortest::ActorFixture {
 protected:
-    GameObject* make(const ValueMap& props, float scale = 1.f) {
+    GameObject* make(const PropertyMap& props, float scale = 1.f) {
         GameObject* o = GameObject::create(scale);
         o->setCustomProperty(props);
         scene->addChild(o);
@@ -62,7 +62,7 @@ TEST_F(ObjectTest, JumpBackHopCounts) {
     for (const Case& c : {Case{"100", nullptr, 2}, Case{"0", nullptr, 1}, Case{"-149", nullptr, 2},
                           Case{"100", "3", 3}, Case{"0", "0", 1}}) {
         SCOPED_TRACE(std::string(c.x) + "/" + (c.count ? c.count : "-"));
-        ValueMap props{{"ActionType", Value("128")}, {"ActionPositionX", Value(c.x)}};
+        PropertyMap props{{"ActionType", Value("128")}, {"ActionPositionX", Value(c.x)}};
         if (c.count) props["ActionJumpCount"] = Value(c.count);
         EXPECT_EQ(make(props)->getActionJumpCount(), c.hops);
     }

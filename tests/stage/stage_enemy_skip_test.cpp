@@ -48,7 +48,7 @@ TEST_F(StageEnemySkip, UnknownEnemyTypeDoesNotBlockTheEnemiesBehindIt) {
     ASSERT_NE(stage, nullptr);
     step(2);
     EXPECT_EQ(countChildren(stage, "enemy"), 1);
-    for (const engine::ValueMap& queued : stage->enemyQueueSnapshot()) {
+    for (const engine::PropertyMap& queued : stage->enemyQueueSnapshot()) {
         const auto type = queued.find("type");
         ASSERT_NE(type, queued.end());
         EXPECT_NE(type->second.asString(), "main_enemy_42");

@@ -11,11 +11,11 @@
 namespace morvek::test {
 namespace {
 
-std::string textOf(const engine::ValueMap& m, const char* key) {
+std::string textOf(const engine::PropertyMap& m, const char* key) {
     auto it = m.find(key);
     return it == m.end() ? std::string() : it->second.asString();
 }
-float floatOf(const engine::ValueMap& m, const char* key) {
+float floatOf(const engine::PropertyMap& m, const char* key) {
     auto it = m.find(key);
     return it == m.end() ? 0.f : it->second.asFloat();
 }
@@ -23,7 +23,7 @@ float floatOf(const engine::ValueMap& m, const char* key) {
 // The queues as comparable text, one line per record.
 std::vector<std::string> describeQueues(const StageLayer& stage) {
     std::vector<std::string> out;
-    auto object = [](const engine::ValueMap& m) {
+    auto object = [](const engine::PropertyMap& m) {
         return textOf(m, "type") + " x=" + textOf(m, "x") + " y=" + textOf(m, "y") + " k=" + textOf(m, "indexTiled") +
                " at " + std::to_string(floatOf(m, "tiledMapPositionX"));
     };

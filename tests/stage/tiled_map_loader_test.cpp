@@ -9,7 +9,7 @@
 namespace {
 
 using engine::Value;
-using engine::ValueMap;
+using engine::PropertyMap;
 using morvek::TiledMapLoader;
 
 struct FloatCase {
@@ -31,7 +31,7 @@ TEST(TiledMapLoader, FloatPropertiesParseClampAndDefault) {
         {"-0.25", 0.5f, true, 0.f},    // a negative anchor reads as 0, not as the default
     };
     for (const FloatCase& c : cases) {
-        ValueMap object;
+        PropertyMap object;
         if (c.text) object["k"] = Value(std::string(c.text));
         EXPECT_FLOAT_EQ(TiledMapLoader::getObjectInfoValue(object, "k", c.defaultValue, c.clamp), c.expected)
             << (c.text ? c.text : "(missing)");
@@ -50,13 +50,13 @@ TEST(TiledMapLoader, IntegerPropertiesParseClampAndDefault) {
         {"3", 0, false, 3}, {"-3", 0, false, -3}, {"-3", 0, true, 0}, {"", 9, false, 9}, {"x", 9, false, 9},
     };
     for (const auto& c : cases) {
-        ValueMap object{{"k", Value(std::string(c.text))}};
+        PropertyMap object{{"k", Value(std::string(c.text))}};
         EXPECT_EQ(TiledMapLoader::getObjectInfoValue(object, "k", c.defaultValue, c.clamp), c.expected) << c.text;
     }
 }
 
 TEST(TiledMapLoader, RectangleOriginIsTopLeftWhenYIsTheBottom) {
-    ValueMap object{{"x", Value("-5")}, {"y", Value("100")}, {"width", Value("-5")}, {"height", Value("20")}};
+    PropertyMap object{{"x", Value("-5")}, {"y", Value("100")}, {"width", Value("-5")}, {"height", Value("20")}};
     const engine::Rect r = TiledMapLoader::getObjectRect(object);
     EXPECT_FLOAT_EQ(r.origin.x, -5.f);
     EXPECT_FLOAT_EQ(r.origin.y, 120.f);
@@ -65,13 +65,13 @@ TEST(TiledMapLoader, RectangleOriginIsTopLeftWhenYIsTheBottom) {
 }
 
 TEST(TiledMapLoader, GidKeepsTheFlipBits) {
-    ValueMap object{{"gid", Value("2147483649")}};
+    PropertyMap object{{"gid", Value("2147483649")}};
     EXPECT_EQ(TiledMapLoader::getObjectGID(object), 0x80000001u);
-    ValueMap broken{{"gid", Value("-1")}};
+    PropertyMap broken{{"gid", Value("-1")}};
     EXPECT_EQ(TiledMapLoader::getObjectGID(broken), 0u);
 }
 
-ValueMap trigger(const char* type, const char* x, const char* y) {
+PropertyMap trigger(const char* type, const char* x, const char* y) {
     return {{"type", Value(type)}, {"x", Value(x)}, {"y", Value(y)}, {"width", Value("10")}, {"height", Value("20")}};
 }
 
@@ -81,7 +81,7 @@ TEST(TiledMapLoader, TriggerLookupMatchesTheWholeTypeAndTakesTheFirst) {
     data.tileWidth = data.tileHeight = 32;
     engine::TmxObjectGroup group;
     group.name = "trigger";
-    for (const ValueMap& o : {trigger("player2", "1", "1"), trigger("play", "2", "2"), trigger("goal", "30", "40"),
+    for (const PropertyMap& o : {trigger("player2", "1", "1"), trigger("play", "2", "2"), trigger("goal", "30", "40"),
                               trigger("goal", "50", "60"), trigger("star", "0", "0")})
         group.objects.emplace_back(o);
     data.objectGroups.push_back(group);
@@ -105,7 +105,7 @@ TEST(TiledMapLoader, TriggerLookupMatchesTheWholeTypeAndTakesTheFirst) {
     EXPECT_EQ(TiledMapLoader::getTypePositionFromTiledMap(map.get(), "enemy", "goal", false), engine::Vec2());
     EXPECT_EQ(TiledMapLoader::getTypePositionFromTiledMap(nullptr, "trigger", "goal", false), engine::Vec2());
     // The lookup reads the map without writing into its objects.
-    EXPECT_EQ(map->getObjectGroup("trigger")->objects[0].asValueMap().size(), 5u);
+    EXPECT_EQ(map->getObjectGroup("trigger")->objects[0].size(), 5u);
 }
 
 }  // namespace

@@ -16,7 +16,9 @@ std::optional<TmxMapData> readFixture(const std::string& name) {
     });
 }
 
-std::string text(const ValueMap& object, const std::string& key) {
+// Of an object's record or of a class property's members.
+template <class Record>
+std::string text(const Record& object, const std::string& key) {
     const auto it = object.find(key);
     return it == object.end() ? std::string("<missing>") : it->second.asString();
 }
@@ -85,9 +87,9 @@ TEST(TmxReader, ObjectsAreTextInFileOrderWithYUp) {
         const TmxObjectGroup* g = map->getObjectGroup(c.group);
         ASSERT_NE(g, nullptr);
         ASSERT_LT(c.index, g->objects.size());
-        EXPECT_EQ(text(g->objects[c.index].asValueMap(), c.key), c.value);
+        EXPECT_EQ(text(g->objects[c.index], c.key), c.value);
     }
-    const ValueMap& enemy = map->getObjectGroup("enemy")->objects[0].asValueMap();
+    const engine::PropertyMap& enemy = map->getObjectGroup("enemy")->objects[0];
     EXPECT_EQ(text(enemy.at("motion").asValueMap(), "speed"), "1.5") << "class properties keep their members";
     ASSERT_NE(map->getObjectGroup("collision"), nullptr);
     EXPECT_TRUE(map->getObjectGroup("collision")->objects.empty());
