@@ -66,6 +66,7 @@ void EventDispatcher::addListener(EventListener* listener) {
     listener->retain();
     listener->registered_ = true;
     (dispatching_ > 0 ? toAdd_ : listeners_).push_back(listener);
+    listenersChanged();
 }
 
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
@@ -106,6 +107,7 @@ EventListenerCustom* EventDispatcher::addCustomEventListener(const std::string& 
 void EventDispatcher::unregister(EventListener* listener) {
     listener->registered_ = false;
     listener->node_ = nullptr;
+    listenersChanged();
     if (listener->type_ == EventListener::Type::TouchOneByOne) {
         static_cast<EventListenerTouchOneByOne*>(listener)->claimedTouches.clear();
     }
@@ -173,6 +175,7 @@ void EventDispatcher::cleanRemoved() {
         else
             dropped.push_back(l);
     }
+    if (!dropped.empty() || !toAdd_.empty()) listenersChanged();
     toAdd_.clear();
     for (EventListener* l : dropped) l->release();
 }
@@ -265,10 +268,43 @@ std::vector<EventListener*> EventDispatcher::ordered(EventListener::Type type, c
     return out;
 }
 
-std::vector<EventListener*> EventDispatcher::listenersInOrder(EventListener::Type type) {
-    std::vector<EventListener*> out = ordered(type, nullptr, false, false);
-    std::erase_if(out, [](const EventListener* l) { return !l->enabled_ || l->paused_; });
-    return out;
+bool EventDispatcher::holds(const KeptOrder& kept) const {
+    if (!kept.list || kept.version != version_ || kept.running != Director::getInstance()->getRunningScene())
+        return false;
+    // Every chain ends in a null step, so a chain that grew or shrank fails before `k` runs off.
+    std::size_t k = 0;
+    while (k < kept.chains.size()) {
+        // The chain's first node is a registered listener's node, alive while version_ holds.
+        for (const Node* n = kept.chains[k].node; n; n = n->getParent(), ++k) {
+            const ChainStep& step = kept.chains[k];
+            if (step.node != n || step.z != n->getLocalZOrder() || step.arrival != n->getOrderOfArrival())
+                return false;
+        }
+        if (kept.chains[k].node) return false;
+        ++k;
+    }
+    return true;
+}
+
+const EventDispatcher::ListenerList& EventDispatcher::keptOrder(KeptOrder& kept, EventListener::Type type,
+                                                                const std::string* name, bool graphFirst) {
+    if (holds(kept)) return kept.list;
+    std::vector<EventListener*> list = ordered(type, name, false, graphFirst);
+    kept.chains.clear();
+    for (const EventListener* l : list) {
+        if (!l->node_) continue;
+        for (const Node* n = l->node_; n; n = n->getParent())
+            kept.chains.push_back(ChainStep{n, n->getLocalZOrder(), n->getOrderOfArrival()});
+        kept.chains.push_back(ChainStep{nullptr, 0, 0});
+    }
+    kept.version = version_;
+    kept.running = Director::getInstance()->getRunningScene();
+    kept.list = std::make_shared<const std::vector<EventListener*>>(std::move(list));
+    return kept.list;
+}
+
+EventDispatcher::ListenerList EventDispatcher::listenersInOrder(EventListener::Type type) {
+    return keptOrder(typeOrders_[static_cast<int>(type)], type, nullptr, false);
 }
 
 // ---- delivery -------------------------------------------------------------------------------
@@ -298,9 +334,9 @@ void EventDispatcher::dispatchCustomEvent(const std::string& name, void* userDat
 void EventDispatcher::dispatchCustom(EventCustom* event) {
     if (!enabled_) return;
     ScopedDispatch guard(*this);
-    const std::vector<EventListener*> list =
-        ordered(EventListener::Type::Custom, &event->getEventName(), false, true);
-    for (EventListener* l : list) {
+    const std::string& name = event->getEventName();
+    const ListenerList list = keptOrder(customOrders_[name], EventListener::Type::Custom, &name, true);
+    for (EventListener* l : *list) {
         // State may have changed since the list was made: skip what was removed or paused.
         if (!l->registered_ || !l->enabled_ || l->paused_) continue;
         RefPtr<Node> keepNode(l->node_);
@@ -341,9 +377,8 @@ void EventDispatcher::dispatchTouch(EventTouch::Phase phase, Touch* touch) {
     // Moves and ends go to the claimers only, wherever their node now is; an end or a cancel
     // releases the claim even when the listener is paused or disabled.
     const bool last = phase != EventTouch::Phase::Moved;
-    const std::vector<EventListener*> list =
-        ordered(EventListener::Type::TouchOneByOne, nullptr, false, false);
-    for (EventListener* l : list) {
+    const ListenerList list = listenersInOrder(EventListener::Type::TouchOneByOne);
+    for (EventListener* l : *list) {
         if (!l->registered_) continue;
         auto* listener = static_cast<EventListenerTouchOneByOne*>(l);
         auto& claimed = listener->claimedTouches;

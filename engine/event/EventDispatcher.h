@@ -9,6 +9,8 @@
 // removed is not called again.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -43,11 +45,14 @@ public:
     void dispatchCustomEvent(const std::string& name, void* userData = nullptr);
     void dispatchTouch(EventTouch::Phase phase, Touch* touch);
 
-    // Listeners of a type in delivery order (used by the physics world for contact listeners):
-    // fixed priority < 0, then scene-graph ones by drawing order (top first), then fixed > 0;
-    // only enabled, unpaused ones. Hold a ScopedDispatch while calling them, and skip any that
-    // is no longer isRegistered() by the time its turn comes.
-    std::vector<EventListener*> listenersInOrder(EventListener::Type type);
+    // Registered listeners of a type in delivery order (used by the physics world for contact
+    // listeners): fixed priority < 0, then scene-graph ones by drawing order (top first), then
+    // fixed > 0; disabled and paused ones included. The list is shared and kept until listeners
+    // come or go or the drawing order of their nodes changes, so asking every contact costs a
+    // check, not a sort. Hold the list and a ScopedDispatch while calling them, and skip any
+    // that is not registered, enabled and unpaused when its turn comes.
+    using ListenerList = std::shared_ptr<const std::vector<EventListener*>>;
+    ListenerList listenersInOrder(EventListener::Type type);
     std::size_t listenerCount() const;
 
     // Marks a delivery in progress for its lifetime: listeners removed meanwhile stay allocated
@@ -75,9 +80,33 @@ private:
     // a running node visible through its ancestors in the running scene.
     std::vector<EventListener*> ordered(EventListener::Type type, const std::string* name, bool touchable,
                                         bool graphFirst);
+
+    // A delivery order kept between dispatches. It holds while no listener was added or removed
+    // (version_) and the running scene and every node on the scene-graph listeners' ancestor
+    // chains keep their parent, z and order of arrival, which is all the order reads. Pausing
+    // and enabling do not change it: deliveries skip those listeners as they go.
+    struct ChainStep {
+        const Node* node;  // null ends one listener's chain
+        int z;
+        unsigned arrival;
+    };
+    struct KeptOrder {
+        uint64_t version = 0;  // 0: never made
+        const Node* running = nullptr;
+        std::vector<ChainStep> chains;  // leaf first, one chain per scene-graph listener in the list
+        ListenerList list;
+    };
+    bool holds(const KeptOrder& kept) const;
+    const ListenerList& keptOrder(KeptOrder& kept, EventListener::Type type, const std::string* name,
+                                  bool graphFirst);
+    void listenersChanged() { ++version_; }
+
     void dispatchCustom(EventCustom* event);
     std::vector<EventListener*> listeners_;  // retained
     std::vector<EventListener*> toAdd_;      // retained, added after the current dispatch
+    uint64_t version_ = 1;
+    KeptOrder typeOrders_[3];  // listenersInOrder, by EventListener::Type
+    std::unordered_map<std::string, KeptOrder> customOrders_;  // by event name
     int dispatching_ = 0;
     bool enabled_ = true;
 };

@@ -1,6 +1,4 @@
 // Contact callbacks: the mask rule, delivery to listeners and the pair's push decision.
-#include <vector>
-
 #include "engine/event/EventDispatcher.h"
 #include "engine/physics/PhysicsNative.h"
 #include "engine/scene/Director.h"
@@ -22,23 +20,7 @@ bool collides(const PhysicsBody& a, const PhysicsBody& b) {
            (b.getCategoryBitmask() & a.getCollisionBitmask()) != 0;
 }
 
-// Contact listeners that hear this world: fixed-priority ones and those of nodes in its scene,
-// in the dispatcher's delivery order. Retained for the duration of one delivery.
-std::vector<RefPtr<EventListenerPhysicsContact>> listenersFor(PhysicsWorld* world) {
-    std::vector<RefPtr<EventListenerPhysicsContact>> out;
-    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
-    if (!dispatcher) return out;
-    for (EventListener* l : dispatcher->listenersInOrder(EventListener::Type::PhysicsContact)) {
-        auto* pl = dynamic_cast<EventListenerPhysicsContact*>(l);
-        if (!pl) continue;
-        Node* node = pl->getAssociatedNode();
-        if (node && node->getScene() != world->getScene()) continue;
-        out.emplace_back(pl);
-    }
-    return out;
-}
-
-bool live(const EventListenerPhysicsContact& l) { return l.isRegistered() && l.isEnabled() && !l.isPaused(); }
+bool live(const EventListener& l) { return l.isRegistered() && l.isEnabled() && !l.isPaused(); }
 
 void fillData(PhysicsContact& contact, cpArbiter* arb) {
     PhysicsContactData& d = PhysicsContactAccess::data(contact);
@@ -48,15 +30,25 @@ void fillData(PhysicsContact& contact, cpArbiter* arb) {
     for (int i = 0; i < d.count; ++i) d.points[i] = fromCp(set.points[i].pointA);
 }
 
-// Every listener answers; the pair passes only when all say true. A listener may stop the
-// delivery to those after it (Event::stopPropagation).
+// Every contact listener that hears this world (fixed-priority ones and those of nodes in its
+// scene) answers, in the dispatcher's delivery order; the pair passes only when all say true. A
+// listener may stop the delivery to those after it (Event::stopPropagation). The dispatch guard
+// keeps a listener removed by an earlier one allocated until the delivery ends.
 template <class Call>
 bool deliver(PhysicsWorld* world, PhysicsContact& contact, Call&& call) {
+    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    if (!dispatcher) return true;
+    EventDispatcher::ScopedDispatch guard(*dispatcher);
+    const EventDispatcher::ListenerList list = dispatcher->listenersInOrder(EventListener::Type::PhysicsContact);
     bool result = true;
-    for (auto& l : listenersFor(world)) {
+    for (EventListener* l : *list) {
         if (!live(*l)) continue;
-        contact.setCurrentTarget(l->getAssociatedNode());
-        if (!call(*l)) result = false;
+        Node* node = l->getAssociatedNode();
+        if (node && node->getScene() != world->getScene()) continue;
+        // Only contact listeners have this type.
+        auto& listener = static_cast<EventListenerPhysicsContact&>(*l);
+        contact.setCurrentTarget(node);
+        if (!call(listener)) result = false;
         if (contact.isStopped()) break;
     }
     return result;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,65 @@ TEST_F(CustomEventTest, PausedOrDisabledListenersAreSkipped) {
     scene->addChild(outside);
     dispatcher()->dispatchCustomEvent("e");
     EXPECT_EQ(log, (std::vector<std::string>{"not running", "enabled"}));
+}
+
+
+// The delivery order is kept between dispatches; each change below must show in the next one.
+// Tree: scene > A(z 1) > {a(z 0), a2(z 1)}, scene > B(z 2) > b; first order b, a2, a.
+TEST_F(CustomEventTest, OrderFollowsChangesMadeBetweenDispatches) {
+    struct Tree {
+        Node *A, *B, *a, *a2, *b;
+    };
+    struct Case {
+        const char* change;
+        std::function<void(Tree&, EventDispatcher*, std::vector<std::string>&)> apply;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](Tree&, EventDispatcher*, auto&) {}, {"b", "a2", "a"}},
+        {"a listener's node rises", [](Tree& t, EventDispatcher*, auto&) { t.a->setLocalZOrder(2); }, {"b", "a", "a2"}},
+        {"an ancestor rises", [](Tree& t, EventDispatcher*, auto&) { t.A->setLocalZOrder(3); }, {"a2", "a", "b"}},
+        {"same z again keeps the order", [](Tree& t, EventDispatcher*, auto&) { t.B->setLocalZOrder(2); },
+         {"b", "a2", "a"}},
+        {"a node moves under another parent",
+         [](Tree& t, EventDispatcher*, auto&) {
+             RefPtr<Node> keep(t.b);
+             t.B->removeChild(t.b, false);
+             t.A->addChild(t.b, -1);
+         },
+         {"a2", "a", "b"}},
+        {"a listener is added",
+         [](Tree& t, EventDispatcher* d, std::vector<std::string>& log) {
+             d->addEventListenerWithSceneGraphPriority(
+                 EventListenerCustom::create("e", [&log](EventCustom*) { log.push_back("B"); }), t.B);
+         },
+         {"b", "B", "a2", "a"}},
+        {"a listener's node leaves",
+         [](Tree& t, EventDispatcher* d, auto&) { d->removeEventListenersForTarget(t.a2); },
+         {"b", "a"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        scene->removeAllChildren();
+        Tree t{Node::create(), Node::create(), Node::create(), Node::create(), Node::create()};
+        scene->addChild(t.A, 1);
+        scene->addChild(t.B, 2);
+        t.A->addChild(t.a, 0);
+        t.A->addChild(t.a2, 1);
+        t.B->addChild(t.b, 0);
+        for (auto [node, name] : {std::pair{t.a, "a"}, std::pair{t.a2, "a2"}, std::pair{t.b, "b"}}) {
+            const std::string label = name;
+            dispatcher()->addEventListenerWithSceneGraphPriority(
+                EventListenerCustom::create("e", [this, label](EventCustom*) { log.push_back(label); }), node);
+        }
+        dispatcher()->dispatchCustomEvent("e");
+        ASSERT_EQ(log, (std::vector<std::string>{"b", "a2", "a"}));
+        log.clear();
+        c.apply(t, dispatcher(), log);
+        dispatcher()->dispatchCustomEvent("e");
+        EXPECT_EQ(log, c.expected);
+        log.clear();
+    }
 }
 
 }  // namespace
