@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
@@ -16,13 +17,15 @@ namespace engine {
 
 namespace {
 
+// Whole numbers below this (most coordinates) are formatted as their plain digits.
+constexpr long long PLAIN_BELOW = 100000;
+
 // Shortest text that reads back as the same number; never "-0".
 std::string formatNumber(double v) {
     char buf[64];
-    // Whole numbers below 100000 (most coordinates) are their plain digits, which is also what
-    // the shortest form of the double is, but printed without the search for it.
-    constexpr double PLAIN_BELOW = 100000.0;
-    if (v > -PLAIN_BELOW && v < PLAIN_BELOW && v == double(int(v))) {
+    // Plain digits are also what the shortest form of the double is, but printed without the
+    // search for it.
+    if (v > -double(PLAIN_BELOW) && v < double(PLAIN_BELOW) && v == double(int(v))) {
         const auto r = std::to_chars(buf, buf + sizeof buf, int(v));  // int: no "-0"
         return std::string(buf, r.ptr);
     }
@@ -56,7 +59,27 @@ bool digitsOnly(const char* text, long long& out) {
     return n > 0;
 }
 
-// Which keys of an object's record its attributes fill, so custom properties leave them.
+// Whether a number read from `text` formats back to `text` itself, so the text can be kept as
+// written: plain digits without a leading zero, below `limit`. Attribute text that is absent
+// (null) gives false.
+bool formatsAsWritten(const char* text, long long limit) {
+    if (text == nullptr || (text[0] == '0' && text[1] != 0)) return false;
+    long long v = 0;
+    return digitsOnly(text, v) && v < limit;
+}
+
+// The text of a number attribute as the record keeps it: the text as written when that is what
+// formatting its number gives, else the number formatted.
+Value numberText(const char* text, double v) {
+    return formatsAsWritten(text, PLAIN_BELOW) ? Value(text) : Value(formatNumber(v));
+}
+Value wholeNumberText(const char* text, long long v) {
+    return formatsAsWritten(text, std::numeric_limits<long long>::max()) ? Value(text) : Value(std::to_string(v));
+}
+
+// Which keys of an object's record its attributes fill, so custom properties leave them; at most
+// OBJECT_KEYS of them.
+constexpr std::size_t OBJECT_KEYS = 10;
 enum class ObjectKeys { None, Object, TileObject };
 
 bool isObjectKey(const char* name, ObjectKeys keys) {
@@ -184,17 +207,17 @@ private:
                 else if (!value && std::strcmp(n, "value") == 0) value = a;
             }
             if (name == nullptr || *name == 0) return fail(p, "a property has no name");
-            Value v;
             if (type != nullptr && std::strcmp(type, "class") == 0) {
                 ValueMap members;
                 if (!readProperties(p, members, depth + 1)) return false;
-                v = Value(std::move(members));
-            } else {
-                v = Value(std::string(value ? value.value() : p.child_value()));  // else multi-line text
+                // try_emplace leaves `members` alone when the name is taken.
+                const auto [it, inserted] = out.try_emplace(name, std::move(members));
+                if (!inserted && !isObjectKey(name, objectKeys)) it->second = Value(std::move(members));
+                continue;
             }
-            // try_emplace leaves `v` alone when the name is taken.
-            const auto [it, inserted] = out.try_emplace(name, std::move(v));
-            if (!inserted && !isObjectKey(name, objectKeys)) it->second = std::move(v);
+            const char* text = value ? value.value() : p.child_value();  // else multi-line text
+            const auto [it, inserted] = out.try_emplace(name, text);
+            if (!inserted && !isObjectKey(name, objectKeys)) it->second = Value(text);
         }
         return true;
     }
@@ -420,16 +443,23 @@ private:
         // Since Tiled 1.9 an object's type may be written as "class".
         if (type == nullptr || *type == 0) type = className != nullptr ? className : "";
 
-        out.try_emplace("id", std::to_string(id));
-        out.try_emplace("name", std::string(name != nullptr ? name : ""));
-        out.try_emplace("type", std::string(type));
-        out.try_emplace("x", formatNumber(x));
-        out.try_emplace("y", formatNumber(yUp));
-        out.try_emplace("width", formatNumber(w));
-        out.try_emplace("height", formatNumber(h));
-        out.try_emplace("rotation", formatNumber(rotation));
-        out.try_emplace("visible", std::string(visible ? "1" : "0"));
-        if (tileObject) out.try_emplace("gid", std::to_string(gid));
+        // The record is filled once: its own keys (distinct, so appended unchecked), then the
+        // custom properties, with room for all of them.
+        std::size_t properties = 0;
+        for (pugi::xml_node p = o.child("properties").child("property"); p; p = p.next_sibling("property"))
+            ++properties;
+        out.reserve(OBJECT_KEYS + properties);
+        out.append("id", wholeNumberText(idText, id));
+        out.append("name", Value(name != nullptr ? name : ""));
+        out.append("type", Value(type));
+        // x keeps its text unless a group offset moved it; y is always converted.
+        out.append("x", offset.x == 0.f ? numberText(xText, x) : Value(formatNumber(x)));
+        out.append("y", Value(formatNumber(yUp)));
+        out.append("width", numberText(widthText, w));
+        out.append("height", numberText(heightText, h));
+        out.append("rotation", numberText(rotationText, rotation));
+        out.append("visible", Value(visible ? "1" : "0"));
+        if (tileObject) out.append("gid", wholeNumberText(gidText, gid));
         return readProperties(o, out, 0, tileObject ? ObjectKeys::TileObject : ObjectKeys::Object);
     }
 

@@ -96,6 +96,40 @@ TEST(TmxReader, ObjectsAreTextInFileOrderWithYUp) {
     EXPECT_EQ(map->getObjectGroup("missing"), nullptr);
 }
 
+TEST(TmxReader, NumbersAreTextInTheirShortestFormWhateverTheFileWrote) {
+    // 2 tiles of 10 high: y-up is 20 - y - height (0 here).
+    const std::string mapText =
+        "<map width=\"2\" height=\"2\" tilewidth=\"10\" tileheight=\"10\">\n"
+        " <objectgroup name=\"g\">\n"
+        "  <object id=\"0012\" x=\"007\" y=\"-0\" width=\"100000\" rotation=\"12.50\"/>\n"
+        "  <object id=\"3\" gid=\"05\" x=\"99999\" y=\"1e1\" width=\"0\" height=\"0\"/>\n"
+        " </objectgroup>\n"
+        " <objectgroup name=\"moved\" offsetx=\"0.5\">\n"
+        "  <object x=\"3\"/>\n"
+        " </objectgroup>\n"
+        "</map>\n";
+    const auto map = TmxReader::parse(mapText, "numbers.tmx");
+    ASSERT_TRUE(map);
+    const struct {
+        const char* group;
+        std::size_t index;
+        const char* key;
+        const char* value;
+    } cases[] = {
+        {"g", 0, "id", "12"},       {"g", 0, "x", "7"},          {"g", 0, "y", "20"},
+        {"g", 0, "width", "1e+05"}, {"g", 0, "rotation", "12.5"}, {"g", 1, "gid", "5"},
+        {"g", 1, "x", "99999"},     {"g", 1, "y", "10"},         {"g", 1, "width", "0"},
+        {"moved", 0, "x", "3.5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.group) + "[" + std::to_string(c.index) + "]." + c.key);
+        const TmxObjectGroup* g = map->getObjectGroup(c.group);
+        ASSERT_NE(g, nullptr);
+        ASSERT_LT(c.index, g->objects.size());
+        EXPECT_EQ(text(g->objects[c.index], c.key), c.value);
+    }
+}
+
 TEST(TmxReader, MapAttributesTilesetsAndProperties) {
     const auto map = readFixture("objects.tmx");
     ASSERT_TRUE(map);
