@@ -83,6 +83,7 @@ void AudioEngine::shutdown() {
     s.mode = AudioMode::Closed;
     s.mixerChannels = 0;
     s.reported.clear();
+    s.drops.clear();
 }
 
 void AudioEngine::setNullMode(bool enabled) {

@@ -69,8 +69,11 @@ int AudioEngine::playEffect(const std::string& file, bool loop, float pitch, flo
     s.reapFinished();
     const int channel = freeChannel(s);
     if (channel < 0) {
-        logMessage(LogLevel::Warn, AUDIO_TAG, "effect \"%s\" dropped: all %d channels busy", path.c_str(),
-                   s.mixerChannels);
+        const uint64_t drops = ++s.drops[path];
+        if ((drops & (drops - 1)) == 0) {
+            logMessage(LogLevel::Warn, AUDIO_TAG, "effect \"%s\" dropped: all %d channels busy (%llu time%s)",
+                       path.c_str(), s.mixerChannels, static_cast<unsigned long long>(drops), drops == 1 ? "" : "s");
+        }
         return 0;
     }
     // Volume and panning go on the channel before it starts, so no sample plays at the

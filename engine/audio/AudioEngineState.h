@@ -56,6 +56,10 @@ struct AudioEngine::State {
 
     // Names already reported as missing or undecodable, so a sound played every frame logs once.
     std::unordered_set<std::string> reported;
+    // Starts dropped for want of a free channel, by resolved path. A drop is logged at the 1st,
+    // 2nd, 4th, 8th... of its file, with the count: a burst of starts (a crowded scene, or a run
+    // far faster than real time that never lets the channels drain) does not write a line each.
+    std::unordered_map<std::string, uint64_t> drops;
 
     bool live() const { return mode == AudioMode::Device; }
     bool ended(const Playing& p) const {

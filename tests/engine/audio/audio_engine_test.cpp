@@ -183,6 +183,10 @@ TEST_F(AudioEngineTest, EveryChannelBusyDropsTheEffect) {
     for (int id : ids) ASSERT_GT(id, 0);
     EXPECT_EQ(audio().playEffect("long.wav", true), 0);
     EXPECT_EQ(warnings_.size(), 1u);
+    // A burst of drops is logged at the 2nd, 4th and 8th, not at every one.
+    for (int i = 2; i <= 9; ++i) EXPECT_EQ(audio().playEffect("long.wav", true), 0);
+    ASSERT_EQ(warnings_.size(), 4u);
+    EXPECT_NE(warnings_.back().find("(8 times)"), std::string::npos) << warnings_.back();
     audio().stopEffect(ids[10]);
     EXPECT_GT(audio().playEffect("long.wav", true), ids.back()) << "a stopped effect frees its channel";
 }
