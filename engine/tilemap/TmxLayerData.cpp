@@ -119,11 +119,11 @@ constexpr bool PAIRS_FAST = false;
 inline bool pairCells(const char*, uint32_t*) { return false; }
 #endif
 
-std::string parseCsv(std::string_view text, std::size_t expected, std::vector<uint32_t>& out) {
+std::string parseCsv(std::string_view text, std::size_t expected, TmxGids& out) {
     // One pass over raw characters into a buffer sized for the layer; runs of one-digit cells
     // go several at a time, anything else (longer numbers, row ends, spaces) one cell at a time.
     constexpr const char* NOT_A_NUMBER = "csv data has a character that is not a tile number";
-    out.assign(expected, 0);
+    out.resize(expected);  // not zeroed: every cell up to `count` is written, then the rest cut
     uint32_t* dst = out.data();
     std::size_t count = 0;
     const char* p = text.data();
@@ -203,7 +203,7 @@ bool decodeBase64(std::string_view text, std::vector<uint8_t>& out) {
 }
 
 std::string decodeLayerData(const pugi::xml_node& data, std::string_view text, std::size_t expected,
-                            std::vector<uint32_t>& out) {
+                            TmxGids& out) {
     const std::string encoding = data.attribute("encoding").as_string();
     const std::string compression = data.attribute("compression").as_string();
     if (data.child("chunk")) return "layer data in chunks (an infinite map) is not supported";

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/PropertyMap.h"
@@ -32,6 +33,30 @@ constexpr uint32_t TMX_FLIPPED_DIAGONALLY = 0x20000000u;
 constexpr uint32_t TMX_ROTATED_HEXAGONAL_120 = 0x10000000u;
 constexpr uint32_t TMX_FLAG_BITS = 0xF0000000u;
 inline uint32_t tmxTileId(uint32_t gid) { return gid & ~TMX_FLAG_BITS; }
+
+// The allocator of gid arrays: cells a resize adds are left uninitialised (the decoders write
+// every cell they keep, and a layer of a few hundred thousand cells is not worth zeroing first).
+// So resize an array only to shrink it, or write the cells it adds.
+template <class T>
+class TmxNoInitAllocator : public std::allocator<T> {
+public:
+    template <class U>
+    struct rebind {
+        using other = TmxNoInitAllocator<U>;
+    };
+    TmxNoInitAllocator() noexcept = default;
+    template <class U>
+    TmxNoInitAllocator(const TmxNoInitAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+using TmxGids = std::vector<uint32_t, TmxNoInitAllocator<uint32_t>>;
 
 struct TmxTileset {
     uint32_t firstGid = 1;
@@ -55,7 +80,7 @@ struct TmxTileLayer {
     bool visible = true;
     float opacity = 1.f;
     Vec2 offset;                // pixels, x right and y DOWN (as Tiled writes it)
-    std::vector<uint32_t> gids; // width × height, rows from the top, flag bits kept
+    TmxGids gids;               // width × height, rows from the top, flag bits kept
     ValueMap properties;
 };
 

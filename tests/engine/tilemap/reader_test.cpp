@@ -24,7 +24,7 @@ std::string text(const Record& object, const std::string& key) {
 }
 
 TEST(TmxReader, EveryLayerEncodingGivesTheSameGidsWithFlagBitsKept) {
-    const std::vector<uint32_t> expected = {1, 2, 0x80000003u, 0, 0x40000001u, 0xF0000002u};
+    const TmxGids expected = {1, 2, 0x80000003u, 0, 0x40000001u, 0xF0000002u};
     for (const char* encoding : {"xml", "csv", "base64", "zlib", "gzip", "zstd"}) {
         SCOPED_TRACE(encoding);
         LogLines log;
@@ -158,7 +158,7 @@ TEST(TmxReader, MapWithoutObjectGroups) {
     ASSERT_TRUE(map);
     EXPECT_TRUE(map->objectGroups.empty());
     EXPECT_EQ(map->getObjectGroup("enemy"), nullptr);
-    EXPECT_EQ(map->layers.at(0).gids, std::vector<uint32_t>(12, 0));
+    EXPECT_EQ(map->layers.at(0).gids, TmxGids(12, 0));
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ TEST(TmxSplit, BodiesThatNeedTheXmlReaderReadAsWritten) {
     struct Case {
         const char* what;
         std::string layer;  // the <layer> element
-        std::vector<uint32_t> gids;
+        TmxGids gids;
     };
     const Case cases[] = {
         {"CRLF rows", "<layer name=\"l\"><data encoding=\"csv\">\r\n1,2,\r\n3,4\r\n</data></layer>", {1, 2, 3, 4}},
