@@ -59,6 +59,24 @@ bool digitsOnly(const char* text, long long& out) {
     return n > 0;
 }
 
+// Whether `name` is `literal`. It compares no further than the first difference, so never past
+// the end of `name`, and inline: for the few short names every object repeats this is much
+// cheaper than a call to strcmp.
+template <std::size_t N>
+bool isName(const char* name, const char (&literal)[N]) {
+    for (std::size_t i = 0; i < N; ++i)
+        if (name[i] != literal[i]) return false;
+    return true;
+}
+
+// The first child named `name`, as pugixml's child(name) finds it.
+template <std::size_t N>
+pugi::xml_node childNamed(const pugi::xml_node& n, const char (&name)[N]) {
+    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
+        if (isName(c.name(), name)) return c;
+    return pugi::xml_node();
+}
+
 // Whether a number read from `text` formats back to `text` itself, so the text can be kept as
 // written: plain digits without a leading zero, below `limit`. Attribute text that is absent
 // (null) gives false.
@@ -197,17 +215,18 @@ private:
     template <class Record>
     bool readProperties(const pugi::xml_node& owner, Record& out, int depth = 0, ObjectKeys objectKeys = ObjectKeys::None) {
         if (depth > 16) return fail(owner, "class properties nested too deep");
-        for (pugi::xml_node p : owner.child("properties").children("property")) {
+        for (pugi::xml_node p = childNamed(owner, "properties").first_child(); p; p = p.next_sibling()) {
+            if (!isName(p.name(), "property")) continue;
             const char *name = nullptr, *type = nullptr;
             pugi::xml_attribute value;
             for (pugi::xml_attribute a = p.first_attribute(); a; a = a.next_attribute()) {
                 const char* n = a.name();
-                if (name == nullptr && std::strcmp(n, "name") == 0) name = a.value();
-                else if (type == nullptr && std::strcmp(n, "type") == 0) type = a.value();
-                else if (!value && std::strcmp(n, "value") == 0) value = a;
+                if (name == nullptr && isName(n, "name")) name = a.value();
+                else if (type == nullptr && isName(n, "type")) type = a.value();
+                else if (!value && isName(n, "value")) value = a;
             }
             if (name == nullptr || *name == 0) return fail(p, "a property has no name");
-            if (type != nullptr && std::strcmp(type, "class") == 0) {
+            if (type != nullptr && isName(type, "class")) {
                 ValueMap members;
                 if (!readProperties(p, members, depth + 1)) return false;
                 // try_emplace leaves `members` alone when the name is taken.
@@ -386,7 +405,8 @@ private:
         if (!readFloat(n, "offsetx", 0, ox) || !readFloat(n, "offsety", 0, oy)) return false;
         const Vec2 offset = group.offset + Vec2(float(ox), float(oy));
         if (!readProperties(n, g.properties)) return false;
-        for (pugi::xml_node o : n.children("object")) {
+        for (pugi::xml_node o = n.first_child(); o; o = o.next_sibling()) {
+            if (!isName(o.name(), "object")) continue;
             PropertyMap object;
             if (!readObject(o, offset, object)) return false;
             g.objects.emplace_back(std::move(object));
@@ -402,23 +422,22 @@ private:
                    *name = nullptr, *type = nullptr, *className = nullptr;
         for (pugi::xml_attribute a = o.first_attribute(); a; a = a.next_attribute()) {
             const char* n = a.name();
-            const char* key = nullptr;
             const char** slot = nullptr;
             switch (n[0]) {  // the names' first letters differ
-                case 'i': key = "id", slot = &idText; break;
-                case 'x': key = "x", slot = &xText; break;
-                case 'y': key = "y", slot = &yText; break;
-                case 'w': key = "width", slot = &widthText; break;
-                case 'h': key = "height", slot = &heightText; break;
-                case 'r': key = "rotation", slot = &rotationText; break;
-                case 'g': key = "gid", slot = &gidText; break;
-                case 'v': key = "visible", slot = &visibleText; break;
-                case 'n': key = "name", slot = &name; break;
-                case 't': key = "type", slot = &type; break;
-                case 'c': key = "class", slot = &className; break;
+                case 'i': slot = isName(n, "id") ? &idText : nullptr; break;
+                case 'x': slot = isName(n, "x") ? &xText : nullptr; break;
+                case 'y': slot = isName(n, "y") ? &yText : nullptr; break;
+                case 'w': slot = isName(n, "width") ? &widthText : nullptr; break;
+                case 'h': slot = isName(n, "height") ? &heightText : nullptr; break;
+                case 'r': slot = isName(n, "rotation") ? &rotationText : nullptr; break;
+                case 'g': slot = isName(n, "gid") ? &gidText : nullptr; break;
+                case 'v': slot = isName(n, "visible") ? &visibleText : nullptr; break;
+                case 'n': slot = isName(n, "name") ? &name : nullptr; break;
+                case 't': slot = isName(n, "type") ? &type : nullptr; break;
+                case 'c': slot = isName(n, "class") ? &className : nullptr; break;
                 default: break;
             }
-            if (slot != nullptr && *slot == nullptr && std::strcmp(n, key) == 0) *slot = a.value();
+            if (slot != nullptr && *slot == nullptr) *slot = a.value();
         }
         double x = 0, y = 0, w = 0, h = 0, rotation = 0;
         long long id = 0, gid = -1, visible = 1;
@@ -446,8 +465,8 @@ private:
         // The record is filled once: its own keys (distinct, so appended unchecked), then the
         // custom properties, with room for all of them.
         std::size_t properties = 0;
-        for (pugi::xml_node p = o.child("properties").child("property"); p; p = p.next_sibling("property"))
-            ++properties;
+        for (pugi::xml_node p = childNamed(o, "properties").first_child(); p; p = p.next_sibling())
+            properties += isName(p.name(), "property") ? 1 : 0;
         out.reserve(OBJECT_KEYS + properties);
         out.append("id", wholeNumberText(idText, id));
         out.append("name", Value(name != nullptr ? name : ""));
