@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -63,9 +64,15 @@ public:
     std::pair<iterator, bool> emplace(std::string_view key, Value value) {
         return try_emplace(key, std::move(value));
     }
-    // Appends without looking for the key: for a reader filling a fresh record with keys it
-    // knows to be distinct. A repeated key would shadow nothing and be found second.
-    void append(std::string key, Value value) { entries_.emplace_back(std::move(key), std::move(value)); }
+    // Appends (key, Value(args...)) without looking for the key: for a reader filling a fresh
+    // record with keys it knows to be distinct (a repeated key would never be found).
+    template <class... Args>
+    Value& append(std::string_view key, Args&&... args) {
+        return entries_
+            .emplace_back(std::piecewise_construct, std::forward_as_tuple(key),
+                          std::forward_as_tuple(std::forward<Args>(args)...))
+            .second;
+    }
 
     // Removing keeps the order of the others.
     iterator erase(const_iterator it) { return entries_.erase(it); }

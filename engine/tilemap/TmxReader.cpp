@@ -86,13 +86,19 @@ bool formatsAsWritten(const char* text, long long limit) {
     return digitsOnly(text, v) && v < limit;
 }
 
-// The text of a number attribute as the record keeps it: the text as written when that is what
-// formatting its number gives, else the number formatted.
-Value numberText(const char* text, double v) {
-    return formatsAsWritten(text, PLAIN_BELOW) ? Value(text) : Value(formatNumber(v));
+// Appends a number attribute's text as the record keeps it: the text as written when that is
+// what formatting its number gives, else the number formatted.
+void appendNumber(PropertyMap& out, std::string_view key, const char* text, double v) {
+    if (formatsAsWritten(text, PLAIN_BELOW))
+        out.append(key, text);
+    else
+        out.append(key, formatNumber(v));
 }
-Value wholeNumberText(const char* text, long long v) {
-    return formatsAsWritten(text, std::numeric_limits<long long>::max()) ? Value(text) : Value(std::to_string(v));
+void appendWholeNumber(PropertyMap& out, std::string_view key, const char* text, long long v) {
+    if (formatsAsWritten(text, std::numeric_limits<long long>::max()))
+        out.append(key, text);
+    else
+        out.append(key, std::to_string(v));
 }
 
 // Which keys of an object's record its attributes fill, so custom properties leave them; at most
@@ -468,17 +474,17 @@ private:
         for (pugi::xml_node p = childNamed(o, "properties").first_child(); p; p = p.next_sibling())
             properties += isName(p.name(), "property") ? 1 : 0;
         out.reserve(OBJECT_KEYS + properties);
-        out.append("id", wholeNumberText(idText, id));
-        out.append("name", Value(name != nullptr ? name : ""));
-        out.append("type", Value(type));
+        appendWholeNumber(out, "id", idText, id);
+        out.append("name", name != nullptr ? name : "");
+        out.append("type", type);
         // x keeps its text unless a group offset moved it; y is always converted.
-        out.append("x", offset.x == 0.f ? numberText(xText, x) : Value(formatNumber(x)));
-        out.append("y", Value(formatNumber(yUp)));
-        out.append("width", numberText(widthText, w));
-        out.append("height", numberText(heightText, h));
-        out.append("rotation", numberText(rotationText, rotation));
-        out.append("visible", Value(visible ? "1" : "0"));
-        if (tileObject) out.append("gid", wholeNumberText(gidText, gid));
+        appendNumber(out, "x", offset.x == 0.f ? xText : nullptr, x);
+        out.append("y", formatNumber(yUp));
+        appendNumber(out, "width", widthText, w);
+        appendNumber(out, "height", heightText, h);
+        appendNumber(out, "rotation", rotationText, rotation);
+        out.append("visible", visible ? "1" : "0");
+        if (tileObject) appendWholeNumber(out, "gid", gidText, gid);
         return readProperties(o, out, 0, tileObject ? ObjectKeys::TileObject : ObjectKeys::Object);
     }
 
