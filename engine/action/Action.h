@@ -91,7 +91,9 @@ public:
 private:
     struct TargetActions;
     std::unordered_map<const Node*, std::unique_ptr<TargetActions>> targets_;
-    std::vector<const Node*> order_;  // targets in the order they first got an action
+    // The entries of targets_ in the order their targets first got an action (an update walks
+    // these without a table search per target).
+    std::vector<TargetActions*> order_;
     bool updating_ = false;
 };
 

@@ -11,6 +11,7 @@
 namespace engine {
 
 class Animation;
+class Sprite;
 class SpriteFrame;
 
 // Timing rule: the first step after startWithTarget counts as time 0 (update(0)), whatever its
@@ -304,6 +305,14 @@ protected:
     std::vector<float> splitTimes_;
     int nextFrame_ = 0;
     unsigned executedLoops_ = 0;
+
+private:
+    // The target as a sprite (null when it is none), looked up at each start and whenever the
+    // target changes: a frame loop updates every frame, and the type check costs more than the
+    // rest of the update.
+    Sprite* targetSprite();
+    const Node* spriteOf_ = nullptr;
+    Sprite* sprite_ = nullptr;
 };
 
 // Wraps an action and scales its time by a factor that may change while it runs.

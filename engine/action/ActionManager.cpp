@@ -68,7 +68,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
         entry->paused = paused;
         target->retain();
         it = targets_.emplace(target, std::move(entry)).first;
-        order_.push_back(target);
+        order_.push_back(it->second.get());
     }
     auto& list = it->second->actions;
     action->retain();
@@ -78,9 +78,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
 
 void ActionManager::removeAllActions() {
     std::vector<Node*> targets;
-    for (const Node* key : order_) {
-        if (auto it = targets_.find(key); it != targets_.end()) targets.push_back(it->second->target);
-    }
+    for (const TargetActions* entry : order_) targets.push_back(entry->target);
     for (Node* t : targets) removeAllActionsFromTarget(t);
 }
 
@@ -95,8 +93,8 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
     Node* held = nullptr;
     if (!updating_) {
         held = it->second->target;
+        order_.erase(std::find(order_.begin(), order_.end(), it->second.get()));
         targets_.erase(it);
-        order_.erase(std::find(order_.begin(), order_.end(), target));
     }
     dropActions(dropped);
     if (held) held->release();
@@ -118,7 +116,7 @@ void ActionManager::removeAction(Action* action) {
     Node* held = nullptr;
     if (!updating_ && list.empty()) {
         held = it->second->target;
-        order_.erase(std::find(order_.begin(), order_.end(), it->first));
+        order_.erase(std::find(order_.begin(), order_.end(), it->second.get()));
         targets_.erase(it);
     }
     dropActions(dropped);
@@ -174,8 +172,8 @@ void ActionManager::update(float dt) {
     updating_ = true;
     const std::size_t targetCount = order_.size();
     for (std::size_t i = 0; i < targetCount; ++i) {
-        const Node* key = order_[i];
-        TargetActions* entry = targets_.at(key).get();
+        // No entry leaves the tables while updating_, so the pointer holds.
+        TargetActions* entry = order_[i];
         if (entry->paused) continue;
         Node* target = entry->target;
         target->retain();
@@ -200,18 +198,15 @@ void ActionManager::update(float dt) {
     // Drop removed slots and targets left without actions. Releases come last, after the tables
     // are consistent again, because a released target may call back into the manager.
     std::vector<Node*> emptied;
-    for (auto it = order_.begin(); it != order_.end();) {
-        auto found = targets_.find(*it);
-        auto& list = found->second->actions;
+    std::erase_if(order_, [&](TargetActions* entry) {
+        auto& list = entry->actions;
         list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
-        if (list.empty()) {
-            emptied.push_back(found->second->target);
-            targets_.erase(found);
-            it = order_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+        if (!list.empty()) return false;
+        Node* target = entry->target;
+        emptied.push_back(target);
+        targets_.erase(target);  // destroys the entry
+        return true;
+    });
     for (Node* t : emptied) t->release();
 }
 

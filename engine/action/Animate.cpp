@@ -44,13 +44,23 @@ Animate* Animate::reverse() const {
     return create(reversed);
 }
 
+Sprite* Animate::targetSprite() {
+    if (target_ != spriteOf_) {
+        spriteOf_ = target_;
+        sprite_ = dynamic_cast<Sprite*>(target_);
+    }
+    return sprite_;
+}
+
 void Animate::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     if (originalFrame_) {
         originalFrame_->release();
         originalFrame_ = nullptr;
     }
-    auto* sprite = dynamic_cast<Sprite*>(target);
+    spriteOf_ = target_;
+    sprite_ = dynamic_cast<Sprite*>(target_);
+    Sprite* sprite = sprite_;
     if (sprite && animation_->getRestoreOriginalFrame() && sprite->getSpriteFrame()) {
         originalFrame_ = sprite->getSpriteFrame();
         originalFrame_->retain();
@@ -60,7 +70,7 @@ void Animate::startWithTarget(Node* target) {
 }
 
 void Animate::stop() {
-    auto* sprite = dynamic_cast<Sprite*>(target_);
+    Sprite* sprite = targetSprite();
     if (sprite && originalFrame_) sprite->setSpriteFrame(originalFrame_);
     if (originalFrame_) {
         originalFrame_->release();
@@ -70,7 +80,7 @@ void Animate::stop() {
 }
 
 void Animate::update(float t) {
-    auto* sprite = dynamic_cast<Sprite*>(target_);
+    Sprite* sprite = targetSprite();
     const auto& frames = animation_->getFrames();
     const int n = int(frames.size());
     if (!sprite || n == 0) return;

@@ -76,6 +76,15 @@ TEST_F(AnimateTest, ReverseShowsTheFramesBackwards) {
     EXPECT_EQ(record(18), repeated({{3, 6}, {2, 6}, {1, 6}}));
 }
 
+TEST_F(AnimateTest, OneAnimateRunOnAPlainNodeThenOnASpriteAnimatesTheSprite) {
+    RefPtr<Animate> animate = Animate::create(animation(1, false));
+    node->runAction(animate.get());  // a plain node: nothing to show, nothing breaks
+    frame();
+    node->stopAllActions();
+    sprite->runAction(animate.get());
+    EXPECT_EQ(record(7), repeated({{1, 6}, {2, 1}}));
+}
+
 TEST_F(AnimateTest, FlipActsOnSpritesOnly) {
     sprite->runAction(Sequence::create(FlipX::create(true), FlipY::create(true)));
     node->runAction(FlipX::create(true));  // a plain node: nothing to flip, nothing breaks
