@@ -124,16 +124,16 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
 
 void EventDispatcher::removeEventListenersForTarget(Node* node, bool recursive) {
     if (!node) return;
+    // Every node's destructor comes here, so the one-node form looks at the listeners alone.
     std::vector<Node*> nodes;
-    if (recursive)
-        collectTree(node, nodes);
-    else
-        nodes.push_back(node);
+    if (recursive) collectTree(node, nodes);
+    const auto matches = [&](const Node* n) {
+        return recursive ? std::find(nodes.begin(), nodes.end(), n) != nodes.end() : n == node;
+    };
     bool any = false;
     for (auto* list : {&listeners_, &toAdd_}) {
         for (EventListener* l : *list) {
-            if (l->registered_ && l->node_ &&
-                std::find(nodes.begin(), nodes.end(), l->node_) != nodes.end()) {
+            if (l->registered_ && l->node_ && matches(l->node_)) {
                 unregister(l);
                 any = true;
             }
@@ -190,14 +190,15 @@ void EventDispatcher::resumeEventListenersForTarget(Node* node, bool recursive) 
 
 void EventDispatcher::setPausedForTarget(Node* node, bool recursive, bool paused) {
     if (!node) return;
+    // Every node entering or leaving the running scene comes here, most with no listener: the
+    // one-node form looks at the listeners alone.
     std::vector<Node*> nodes;
-    if (recursive)
-        collectTree(node, nodes);
-    else
-        nodes.push_back(node);
+    if (recursive) collectTree(node, nodes);
     for (auto* list : {&listeners_, &toAdd_}) {
         for (EventListener* l : *list) {
-            if (l->node_ && std::find(nodes.begin(), nodes.end(), l->node_) != nodes.end()) l->paused_ = paused;
+            if (!l->node_) continue;
+            if (recursive ? std::find(nodes.begin(), nodes.end(), l->node_) != nodes.end() : l->node_ == node)
+                l->paused_ = paused;
         }
     }
 }

@@ -193,7 +193,10 @@ bool placeBody(cpSpace* space, PhysicsBody& body, PhysicsBodyNative& native, boo
     }
     if (!native.placed || !samePlacement(native.placement, p) || !isStatic) {
         cpBodySetPosition(native.body, toCp(p.center));
-        cpBodySetAngle(native.body, p.angle);
+        // Setting the very angle it has (sign of zero included) would only compute the same
+        // transform again, and most bodies never turn.
+        const double angle = cpBodyGetAngle(native.body);
+        if (angle != p.angle || std::signbit(angle) != std::signbit(p.angle)) cpBodySetAngle(native.body, p.angle);
         if (!isStatic) {
             cpBodySetVelocity(native.body, cpvzero);
             cpBodySetAngularVelocity(native.body, 0.0);
