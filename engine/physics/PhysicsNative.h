@@ -58,6 +58,7 @@ struct PhysicsWorld::Impl {
 
     cpSpace* space = nullptr;
     std::vector<RefPtr<PhysicsBody>> bodies;  // in the space
+    std::vector<RefPtr<PhysicsBody>> stepDynamic;  // step(): its dynamic bodies, kept for reuse
     std::vector<Op> pending;
     Node* spaceNode = nullptr;  // see PhysicsWorld::setSpaceNode; not retained
     bool destroying = false;

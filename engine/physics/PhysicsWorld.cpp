@@ -365,11 +365,16 @@ void PhysicsWorld::step(float dt) {
     }
     processPending();
     cpSpace* space = impl_->space;
-    // Copy: placing never changes membership, but keep iteration independent of it.
-    std::vector<RefPtr<PhysicsBody>> bodies = impl_->bodies;
+    // Placing calls no game code and never changes membership, so the bodies are walked in
+    // place. The dynamic ones, the only ones given their push back below, are kept (retained:
+    // moving a node runs its code) in a list reused from step to step.
+    std::vector<RefPtr<PhysicsBody>> dynamic;
+    dynamic.swap(impl_->stepDynamic);
+    dynamic.clear();
     // Placing bodies moves no node, so the parents' transforms hold for the whole pass.
     ParentTransforms parents(impl_->spaceNode);
-    for (auto& body : bodies) {
+    for (std::size_t i = 0; i < impl_->bodies.size(); ++i) {
+        PhysicsBody* body = impl_->bodies[i].get();
         PhysicsBodyNative& n = *body->native_;
         if (!n.inSpace) continue;
         if (body->propertiesDirty_) {
@@ -378,6 +383,7 @@ void PhysicsWorld::step(float dt) {
             cpSpaceReindexShapesForBody(space, n.body);
         }
         placeBody(space, *body, n, true, impl_->spaceNode, &parents);
+        if (cpBodyGetType(n.body) == CP_BODY_TYPE_DYNAMIC) dynamic.emplace_back(body);
     }
     if (std::isfinite(dt) && dt > 0.f) {
         LockGuard guard(lock_);
@@ -386,7 +392,7 @@ void PhysicsWorld::step(float dt) {
     // Give pushed dynamic bodies' displacement back to their nodes. The simulation integrates
     // positions at the start of its next step; since every step starts from the nodes (at
     // rest), that integration is done here, at once, so a push shows in the step that found it.
-    for (auto& body : bodies) {
+    for (auto& body : dynamic) {
         PhysicsBodyNative& n = *body->native_;
         Node* node = body->getNode();
         if (!n.inSpace || !node || cpBodyGetType(n.body) != CP_BODY_TYPE_DYNAMIC) continue;
@@ -403,6 +409,8 @@ void PhysicsWorld::step(float dt) {
         if (body->isRotationEnabled() && std::fabs(turn) > GIVE_BACK_EPSILON)
             node->setRotation(node->getRotation() - float(turn) * RAD_TO_DEG);
     }
+    dynamic.clear();
+    impl_->stepDynamic.swap(dynamic);
     processPending();
 }
 
