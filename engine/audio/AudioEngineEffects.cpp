@@ -66,7 +66,9 @@ int AudioEngine::playEffect(const std::string& file, bool loop, float pitch, flo
 
     Mix_Chunk* chunk = loadChunk(s, file, path);
     if (!chunk) return 0;
-    s.reapFinished();
+    // Finished entries only take room (every query checks ended() itself), so they are swept
+    // once as many as there are channels have gathered, not at every start.
+    if (s.effects.size() >= std::size_t(MIXER_CHANNELS_MAX)) s.reapFinished();
     const int channel = freeChannel(s);
     if (channel < 0) {
         const uint64_t drops = ++s.drops[path];
