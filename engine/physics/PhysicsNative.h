@@ -39,6 +39,7 @@ struct PhysicsBodyNative {
     std::vector<cpShape*> shapes;  // parallel to PhysicsBody::shapes_
     bool inSpace = false;
     bool placed = false;
+    bool fixed = false;  // the simulation's STATIC type, mirrored where it is set (no call to ask)
     BodyPlacement placement;  // as last given to the simulation
     Linear2 geometryLinear;   // the linear part the shapes' geometry was built with
     // The node's parent and transform version when last placed: a fixed body straight below

@@ -144,7 +144,8 @@ void applyProperties(PhysicsBody& body, PhysicsBodyNative& native) {
         cpShapeSetElasticity(native.shapes[i], shapes[i]->getMaterial().restitution);
         cpShapeSetFriction(native.shapes[i], shapes[i]->getMaterial().friction);
     }
-    if (!body.isDynamic()) {
+    native.fixed = !body.isDynamic();
+    if (native.fixed) {
         if (cpBodyGetType(b) != CP_BODY_TYPE_STATIC) cpBodySetType(b, CP_BODY_TYPE_STATIC);
         return;
     }
@@ -173,6 +174,14 @@ void applyProperties(PhysicsBody& body, PhysicsBodyNative& native) {
     cpBodySetMoment(b, moment);
 }
 
+// Whether a placed body keeps its placement: a fixed one straight below the space node, whose
+// node's own geometry has not changed since (its placement in the space node's coordinates
+// depends on that alone). Checked for every body at every step, so kept small.
+inline bool keepsPlacement(const PhysicsBodyNative& native, const Node& node, const Node* spaceNode) {
+    return native.placed && native.fixed && spaceNode && node.getParent() == spaceNode &&
+           native.placedParent == spaceNode && native.placedVersion == node.getTransformVersion();
+}
+
 // Places a body from its node. Returns false when the node's transform is unusable (the body
 // then stays where it was).
 bool placeBody(cpSpace* space, PhysicsBody& body, PhysicsBodyNative& native, bool inSpace,
@@ -180,11 +189,8 @@ bool placeBody(cpSpace* space, PhysicsBody& body, PhysicsBodyNative& native, boo
     Node* node = body.getNode();
     BodyPlacement p;
     if (!node) return false;
-    const bool isStatic = cpBodyGetType(native.body) == CP_BODY_TYPE_STATIC;
-    // Its placement in the space node's coordinates depends on the node's own geometry alone.
-    if (native.placed && isStatic && spaceNode && node->getParent() == spaceNode &&
-        native.placedParent == spaceNode && native.placedVersion == node->getTransformVersion())
-        return true;
+    const bool isStatic = native.fixed;
+    if (keepsPlacement(native, *node, spaceNode)) return true;
     if (!(parents ? parents->place(*node, p) : computePlacement(*node, p, spaceNode))) return false;
     bool geometryChanged = false;
     if (!native.geometryLinear.nearlyEquals(p.linear)) {
@@ -377,13 +383,15 @@ void PhysicsWorld::step(float dt) {
         PhysicsBody* body = impl_->bodies[i].get();
         PhysicsBodyNative& n = *body->native_;
         if (!n.inSpace) continue;
+        if (!body->propertiesDirty_ && body->getNode() && keepsPlacement(n, *body->getNode(), impl_->spaceNode))
+            continue;
         if (body->propertiesDirty_) {
             applyProperties(*body, n);
             body->propertiesDirty_ = false;
             cpSpaceReindexShapesForBody(space, n.body);
         }
         placeBody(space, *body, n, true, impl_->spaceNode, &parents);
-        if (cpBodyGetType(n.body) == CP_BODY_TYPE_DYNAMIC) dynamic.emplace_back(body);
+        if (!n.fixed) dynamic.emplace_back(body);
     }
     if (std::isfinite(dt) && dt > 0.f) {
         LockGuard guard(lock_);
