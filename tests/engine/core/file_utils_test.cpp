@@ -119,6 +119,24 @@ TEST_F(FileUtilsTest, ChangingRootsOrPathsDropsCachedResults) {
     EXPECT_EQ(fu().getStringFromFile("f"), "bs");
 }
 
+// Found names are remembered, missing ones are not: an asset written after a failed look-up is
+// found by the next one, and a removed one is forgotten once the cache is purged.
+TEST_F(FileUtilsTest, OnlyFoundNamesAreRemembered) {
+    fu().setSearchPaths({"s"});
+    fu().setResourceRoots({dir_.string()});
+    EXPECT_EQ(fu().fullPathForFilename("late.txt"), "");
+    write("late.txt", "root");
+    EXPECT_EQ(fu().fullPathForFilename("late.txt"), path("late.txt"));
+    write("s/late.txt", "sub");  // a better match appearing later waits for a purge
+    EXPECT_EQ(fu().fullPathForFilename("late.txt"), path("late.txt"));
+    fu().purgeCachedEntries();
+    EXPECT_EQ(fu().getStringFromFile("late.txt"), "sub");
+    fs::remove(path("s/late.txt"));
+    fs::remove(path("late.txt"));
+    fu().purgeCachedEntries();
+    EXPECT_FALSE(fu().isFileExist("late.txt"));
+}
+
 TEST_F(FileUtilsTest, ReadsAreByteExact) {
     const std::string bytes("\0\x01\xff\r\n\x1a tail\0", 12);
     write("bin.dat", bytes);
