@@ -149,11 +149,26 @@ bool StageLayer::initObjectCollision(int k, TiledMap* map, bool) {
     return queueCollisions(k, snapshotOf(map), mainThreadContext());
 }
 
+namespace {
+
+// Number of keys queueEnemies / queueTriggers add to each copied map object (indexTiled and
+// tiledMapPositionX/Y): the copy is made with room for them so adding them never reallocates.
+constexpr std::size_t PLACEMENT_KEYS = 3;
+
+engine::PropertyMap withPlacementRoom(const engine::PropertyMap& entry) {
+    engine::PropertyMap object;
+    object.reserve(entry.size() + PLACEMENT_KEYS);
+    object = entry;  // assignment keeps the reserved storage: it is large enough
+    return object;
+}
+
+}  // namespace
+
 bool StageLayer::queueEnemies(int k, const MapSnapshot& map) {
     const TiledObjectGroup* group = TiledMapLoader::getObjectGroup(map.map.get(), "enemy");
     if (!group) return false;
     for (const engine::PropertyMap& entry : group->objects) {
-        engine::PropertyMap object = entry;
+        engine::PropertyMap object = withPlacementRoom(entry);
         object["indexTiled"] = engine::Value(k);
         object["tiledMapPositionX"] = engine::Value(map.position.x);
         object["tiledMapPositionY"] = engine::Value(map.position.y);
@@ -167,7 +182,7 @@ void StageLayer::queueTriggers(int k, const MapSnapshot& map) {
     const TiledObjectGroup* group = TiledMapLoader::getObjectGroup(map.map.get(), "trigger");
     if (!group) return;
     for (const engine::PropertyMap& entry : group->objects) {
-        engine::PropertyMap object = entry;
+        engine::PropertyMap object = withPlacementRoom(entry);
         object["indexTiled"] = engine::Value(k);
         object["tiledMapPositionX"] = engine::Value(map.position.x);
         object["tiledMapPositionY"] = engine::Value(map.position.y);
