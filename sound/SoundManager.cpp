@@ -39,8 +39,7 @@ int SoundManager::playSound(const std::string& file, bool loop, float pitch, flo
     const int id = audio().playEffect(file, loop, pitch, pan, gain);
     // One entry per name: the latest play replaces any earlier id, which is then forgotten
     // (a looping instance started before can no longer be stopped by name).
-    effects_.erase(file);
-    effects_.emplace(file, id);
+    effects_.insert_or_assign(file, id);
     return id;
 }
 

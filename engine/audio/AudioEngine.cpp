@@ -106,6 +106,7 @@ void AudioEngine::State::reapFinished() {
     for (auto it = effects.begin(); it != effects.end();) {
         it = ended(it->second) ? effects.erase(it) : std::next(it);
     }
+    reapAt = effects.size() + MIXER_CHANNELS_MAX;
 }
 
 int AudioEngine::State::volumeFor(float gain) const {

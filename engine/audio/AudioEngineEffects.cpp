@@ -37,10 +37,14 @@ int freeChannel(AudioEngine::State& s) {
 
 // Mix_SetPanning takes two gains of 0..255; the centre leaves both sides at full level, and
 // moving one way fades the other side out.
-void applyPan(int channel, float pan) {
+void applyPan(AudioEngine::State& s, int channel, float pan) {
     pan = std::clamp(pan, -1.0f, 1.0f);
     const auto side = [](float amount) { return Uint8(std::lround(255.0f * (1.0f - amount))); };
-    Mix_SetPanning(channel, pan > 0 ? side(pan) : 255, pan < 0 ? side(-pan) : 255);
+    const Uint8 left = pan > 0 ? side(pan) : 255;
+    const Uint8 right = pan < 0 ? side(-pan) : 255;
+    const bool centre = left == 255 && right == 255;
+    if (centre && !s.panned[channel]) return;
+    if (Mix_SetPanning(channel, left, right) != 0) s.panned[channel] = !centre;
 }
 
 }  // namespace
@@ -67,11 +71,11 @@ int AudioEngine::playEffect(const std::string& file, bool loop, float pitch, flo
     Mix_Chunk* chunk = loadChunk(s, file, path);
     if (!chunk) return 0;
     // Finished entries only take room (every query checks ended() itself), so they are swept
-    // once as many as there are channels have gathered, not at every start.
-    if (s.effects.size() >= std::size_t(MIXER_CHANNELS_MAX)) s.reapFinished();
+    // once as many as there are channels have gathered since the last sweep, not at every start.
+    if (s.effects.size() >= s.reapAt) s.reapFinished();
     const int channel = freeChannel(s);
     if (channel < 0) {
-        const uint64_t drops = ++s.drops[path];
+        const uint64_t drops = ++s.drops[chunk];
         if ((drops & (drops - 1)) == 0) {
             logMessage(LogLevel::Warn, AUDIO_TAG, "effect \"%s\" dropped: all %d channels busy (%llu time%s)",
                        path.c_str(), s.mixerChannels, static_cast<unsigned long long>(drops), drops == 1 ? "" : "s");
@@ -81,14 +85,14 @@ int AudioEngine::playEffect(const std::string& file, bool loop, float pitch, flo
     // Volume and panning go on the channel before it starts, so no sample plays at the
     // previous effect's settings.
     Mix_Volume(channel, s.volumeFor(gain));
-    applyPan(channel, pan);
+    applyPan(s, channel, pan);
     if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) {
         logMessage(LogLevel::Warn, AUDIO_TAG, "effect \"%s\": cannot play (%s)", path.c_str(),
                    Mix_GetError());
         return 0;
     }
     const int id = s.nextId++;
-    s.effects[id] = State::Playing{channel, ++s.startedCount[channel], gain, path};
+    s.effects[id] = State::Playing{channel, ++s.startedCount[channel], gain, chunk};
     return id;
 }
 
@@ -149,18 +153,20 @@ void AudioEngine::unloadEffect(const std::string& file) {
     s.reported.erase(file);
     const std::string path = FileUtils::instance().fullPathForFilename(file);
     if (path.empty()) return;
+    const auto loaded = s.chunks.find(path);
+    if (loaded == s.chunks.end()) return;  // never played live: nothing plays it
+    Mix_Chunk* chunk = loaded->second;
     for (auto it = s.effects.begin(); it != s.effects.end();) {
-        if (it->second.path != path) {
+        if (it->second.chunk != chunk) {
             ++it;
             continue;
         }
         if (!s.ended(it->second)) Mix_HaltChannel(it->second.channel);
         it = s.effects.erase(it);
     }
-    if (auto it = s.chunks.find(path); it != s.chunks.end()) {
-        Mix_FreeChunk(it->second);
-        s.chunks.erase(it);
-    }
+    s.drops.erase(chunk);
+    Mix_FreeChunk(chunk);
+    s.chunks.erase(loaded);
 }
 
 }  // namespace engine

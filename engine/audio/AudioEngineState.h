@@ -40,10 +40,17 @@ struct AudioEngine::State {
         int channel = -1;       // -1 in silent/null mode
         uint32_t sequence = 0;  // n-th playback on that channel
         float gain = 1.0f;
-        std::string path;
+        const Mix_Chunk* chunk = nullptr;  // what it plays; compared by unloadEffect()
     };
     std::map<int, Playing> effects;  // live ids only; finished ones are reaped lazily
+    // effects.size() at which the next start sweeps finished entries: the live ones left by the
+    // last sweep plus as many as there are channels. A run that keeps every channel busy would
+    // otherwise sweep a table of live entries at every start.
+    std::size_t reapAt = MIXER_CHANNELS_MAX;
     uint32_t startedCount[MIXER_CHANNELS_MAX] = {};
+    // Channels given an off-centre panning since their last reset to the centre. Only we pan
+    // channels, so one never flagged is centred already and a centred start needs no call.
+    bool panned[MIXER_CHANNELS_MAX] = {};
     int nextId = 1;
     float effectsVolume = 1.0f;
     std::unordered_map<std::string, Mix_Chunk*> chunks;  // keyed by resolved path
@@ -56,10 +63,11 @@ struct AudioEngine::State {
 
     // Names already reported as missing or undecodable, so a sound played every frame logs once.
     std::unordered_set<std::string> reported;
-    // Starts dropped for want of a free channel, by resolved path. A drop is logged at the 1st,
-    // 2nd, 4th, 8th... of its file, with the count: a burst of starts (a crowded scene, or a run
-    // far faster than real time that never lets the channels drain) does not write a line each.
-    std::unordered_map<std::string, uint64_t> drops;
+    // Starts dropped for want of a free channel, by chunk (one a resolved path; the entry goes
+    // when the chunk is freed). A drop is logged at the 1st, 2nd, 4th, 8th... of its file, with
+    // the count: a burst of starts (a crowded scene, or a run far faster than real time that
+    // never lets the channels drain) does not write a line each.
+    std::unordered_map<const Mix_Chunk*, uint64_t> drops;
 
     bool live() const { return mode == AudioMode::Device; }
     bool ended(const Playing& p) const {

@@ -191,6 +191,29 @@ TEST_F(AudioEngineTest, EveryChannelBusyDropsTheEffect) {
     EXPECT_GT(audio().playEffect("long.wav", true), ids.back()) << "a stopped effect frees its channel";
 }
 
+// Unloading one file halts its own instances only and frees its data; it plays again later.
+TEST_F(AudioEngineTest, UnloadStopsOnlyThatFilesEffects) {
+    write("other.wav", makeWav(3.0));
+    const int a = audio().playEffect("long.wav", true);
+    const int b = audio().playEffect("other.wav", true);
+    const int c = audio().playEffect("long.wav");
+    ASSERT_GT(a, 0);
+    ASSERT_GT(b, 0);
+    ASSERT_GT(c, 0);
+    audio().unloadEffect("missing.wav");  // never loaded: nothing happens
+    audio().unloadEffect("other.wav");
+    EXPECT_TRUE(audio().isEffectPlaying(a));
+    EXPECT_FALSE(audio().isEffectPlaying(b));
+    EXPECT_TRUE(audio().isEffectPlaying(c));
+    const int again = audio().playEffect("other.wav");
+    EXPECT_GT(again, c);
+    EXPECT_TRUE(audio().isEffectPlaying(again));
+    audio().unloadEffect("long.wav");
+    EXPECT_FALSE(audio().isEffectPlaying(a));
+    EXPECT_FALSE(audio().isEffectPlaying(c));
+    EXPECT_TRUE(audio().isEffectPlaying(again));
+}
+
 TEST_F(AudioEngineTest, Mp3DecodesWhenLameIsAvailable) {
     if (std::system("command -v lame >/dev/null 2>&1") != 0) GTEST_SKIP() << "lame is not installed";
     const std::string cmd =
