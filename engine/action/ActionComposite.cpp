@@ -12,30 +12,26 @@
 
 namespace engine {
 
-namespace {
-
-std::vector<FiniteTimeAction*> withoutNulls(std::vector<FiniteTimeAction*> actions) {
-    actions.erase(std::remove(actions.begin(), actions.end(), nullptr), actions.end());
-    return actions;
-}
-
-}  // namespace
-
 // ---- Sequence ------------------------------------------------------------------------------
 // N members become nested pairs ((a, b), c)...; each pair splits its time at the first
 // member's duration. Comparisons are made in seconds with TIME_EPSILON slack, so a member ends
 // on the frame where the accumulated time reaches its end even when the float sum falls short.
 
-Sequence* Sequence::create(std::vector<FiniteTimeAction*> actions) {
-    actions = withoutNulls(std::move(actions));
+Sequence* Sequence::create(std::vector<FiniteTimeAction*> actions) { return create(actions.data(), actions.size()); }
+
+Sequence* Sequence::create(FiniteTimeAction* const* actions, std::size_t count) {
     // An empty sequence is a no-op of length zero; a single action is paired with one.
-    while (actions.size() < 2) actions.push_back(DelayTime::create(0.f));
-    FiniteTimeAction* prev = actions[0];
-    for (std::size_t i = 1; i < actions.size(); ++i) {
-        FiniteTimeAction* a = prev;
-        FiniteTimeAction* b = actions[i];
-        prev = makeRef<Sequence>([&](Sequence* s) { return s->initWithTwo(a, b); });
+    auto pair = [](FiniteTimeAction* a, FiniteTimeAction* b) -> FiniteTimeAction* {
+        return makeRef<Sequence>([&](Sequence* s) { return s->initWithTwo(a, b); });
+    };
+    FiniteTimeAction* prev = nullptr;
+    std::size_t members = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!actions[i]) continue;
+        prev = members++ == 0 ? actions[i] : pair(prev, actions[i]);
     }
+    if (members == 0) prev = DelayTime::create(0.f);
+    if (members < 2) prev = pair(prev, DelayTime::create(0.f));
     return static_cast<Sequence*>(prev);
 }
 
@@ -126,15 +122,20 @@ void Sequence::update(float t) {
 
 // ---- Spawn ---------------------------------------------------------------------------------
 
-Spawn* Spawn::create(std::vector<FiniteTimeAction*> actions) {
-    actions = withoutNulls(std::move(actions));
-    while (actions.size() < 2) actions.push_back(DelayTime::create(0.f));
-    FiniteTimeAction* prev = actions[0];
-    for (std::size_t i = 1; i < actions.size(); ++i) {
-        FiniteTimeAction* a = prev;
-        FiniteTimeAction* b = actions[i];
-        prev = makeRef<Spawn>([&](Spawn* s) { return s->initWithTwo(a, b); });
+Spawn* Spawn::create(std::vector<FiniteTimeAction*> actions) { return create(actions.data(), actions.size()); }
+
+Spawn* Spawn::create(FiniteTimeAction* const* actions, std::size_t count) {
+    auto pair = [](FiniteTimeAction* a, FiniteTimeAction* b) -> FiniteTimeAction* {
+        return makeRef<Spawn>([&](Spawn* s) { return s->initWithTwo(a, b); });
+    };
+    FiniteTimeAction* prev = nullptr;
+    std::size_t members = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!actions[i]) continue;
+        prev = members++ == 0 ? actions[i] : pair(prev, actions[i]);
     }
+    if (members == 0) prev = DelayTime::create(0.f);
+    if (members < 2) prev = pair(prev, DelayTime::create(0.f));
     return static_cast<Spawn*>(prev);
 }
 

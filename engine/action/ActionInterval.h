@@ -1,6 +1,7 @@
 // Interval actions (duration > 0 possible) and their composites.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -42,9 +43,12 @@ protected:
 class Sequence : public ActionInterval {
 public:
     static Sequence* create(std::vector<FiniteTimeAction*> actions);
+    // count actions from an array; null entries are skipped as in the other forms.
+    static Sequence* create(FiniteTimeAction* const* actions, std::size_t count);
     template <class... A>
     static Sequence* create(FiniteTimeAction* first, A*... rest) {
-        return create(std::vector<FiniteTimeAction*>{first, rest...});
+        FiniteTimeAction* const actions[] = {first, rest...};
+        return create(actions, 1 + sizeof...(rest));
     }
     Sequence* clone() const override;
     Sequence* reverse() const override;
@@ -65,9 +69,12 @@ protected:
 class Spawn : public ActionInterval {
 public:
     static Spawn* create(std::vector<FiniteTimeAction*> actions);
+    // count actions from an array; null entries are skipped as in the other forms.
+    static Spawn* create(FiniteTimeAction* const* actions, std::size_t count);
     template <class... A>
     static Spawn* create(FiniteTimeAction* first, A*... rest) {
-        return create(std::vector<FiniteTimeAction*>{first, rest...});
+        FiniteTimeAction* const actions[] = {first, rest...};
+        return create(actions, 1 + sizeof...(rest));
     }
     Spawn* clone() const override;
     Spawn* reverse() const override;

@@ -1,5 +1,6 @@
 // Frame-exact timing of interval actions and composites under a fixed 1/60 s clock.
 // Frame numbers count from the action's first step, which is its time 0.
+#include <functional>
 #include <vector>
 
 #include "ActionFixture.h"
@@ -122,6 +123,38 @@ TEST_F(TimingTest, SpawnLastsAsLongAsItsLongestMember) {
     EXPECT_EQ(running(node), 0u);
     EXPECT_FLOAT_EQ(node->getRotation(), 90.f);
     EXPECT_EQ(calls, 1);
+}
+
+// Null members are left out and fewer than two are padded with a zero delay, in every form.
+TEST_F(TimingTest, CompositesSkipNullMembers) {
+    struct Case {
+        const char* name;
+        std::function<FiniteTimeAction*()> make;
+        float duration;
+        float x;  // where the node ends up
+    };
+    auto move = [](float d, float dx) -> FiniteTimeAction* { return MoveBy::create(d, Vec2(dx, 0)); };
+    FiniteTimeAction* const none = nullptr;
+    const Case cases[] = {
+        {"sequence, nulls between", [&] { return Sequence::create(none, move(0.25f, 10), none, move(0.5f, 20)); },
+         0.75f, 30.f},
+        {"sequence, one member", [&] { return Sequence::create(move(0.5f, 20), none); }, 0.5f, 20.f},
+        {"sequence, vector", [&] { return Sequence::create(std::vector<FiniteTimeAction*>{nullptr, move(0.25f, 5)}); },
+         0.25f, 5.f},
+        {"sequence, none", [&] { return Sequence::create(std::vector<FiniteTimeAction*>{}); }, 0.f, 0.f},
+        {"spawn, nulls between", [&] { return Spawn::create(move(0.25f, 10), none, move(0.5f, 20)); }, 0.5f, 30.f},
+        {"spawn, one member", [&] { return Spawn::create(none, move(0.5f, 20)); }, 0.5f, 20.f},
+    };
+    for (const Case& c : cases) {
+        node->setPosition(Vec2(0, 0));
+        FiniteTimeAction* action = c.make();
+        ASSERT_NE(action, nullptr) << c.name;
+        EXPECT_FLOAT_EQ(action->getDuration(), c.duration) << c.name;
+        node->runAction(action);
+        frames(60);
+        EXPECT_EQ(running(node), 0u) << c.name;
+        EXPECT_FLOAT_EQ(node->getPositionX(), c.x) << c.name;
+    }
 }
 
 TEST_F(TimingTest, RepeatEndsEachLoopOnTime) {
