@@ -1,15 +1,17 @@
 // The per-frame cost of a whole run of every shipped stage (its replay, or taps at fixed
 // intervals until it has one), without drawing and with the headless software renderer at
 // 640 × 960, on the shipped maps and on the dense variant. The counters carry the frame
-// statistics in microseconds. Arguments: stage, draw (0 or 1), dense (0 or 1).
+// statistics in microseconds.
 //
 // A run without drawing lasts a fraction of a second and its 99th percentile is a few dozen
 // frames, which a busy machine moves by a third from one run to the next: those cases run
 // RUNS_WITHOUT_DRAWING times and report the median of each figure. Drawn runs last seconds and
-// run once.
+// run once. The dense/shipped ratios come from BM_StageDenseRatio, which alternates the two
+// runs so that both see the same machine.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "bench/support/GameBench.h"
@@ -23,6 +25,32 @@ double medianOf(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+// The median of each figure over runs of one case, or an error text when a run did not start
+// or the runs differ (every run replays the same taps on a fresh save: a difference is a fault).
+bool medianStats(const std::vector<bench::FrameStats>& runs, bench::FrameStats& out, std::string& error) {
+    out = runs.front();
+    for (const bench::FrameStats& s : runs) {
+        if (s.frames == 0) {
+            error = "the run did not start (script or stage missing)";
+            return false;
+        }
+        if (s.frames != out.frames || s.score != out.score) {
+            error = "runs of one case differ in frames or score (the game is not deterministic)";
+            return false;
+        }
+    }
+    auto median = [&runs](double bench::FrameStats::*field) {
+        std::vector<double> values;
+        for (const bench::FrameStats& s : runs) values.push_back(s.*field);
+        return medianOf(std::move(values));
+    };
+    out.meanUs = median(&bench::FrameStats::meanUs);
+    out.p99Us = median(&bench::FrameStats::p99Us);
+    out.maxUs = median(&bench::FrameStats::maxUs);
+    return true;
+}
+
+// Arguments: stage, draw (0 or 1), dense (0 or 1).
 void BM_StageRunFrames(benchmark::State& state) {
     const int stage = int(state.range(0));
     const bool draw = state.range(1) != 0;
@@ -31,26 +59,12 @@ void BM_StageRunFrames(benchmark::State& state) {
     std::vector<bench::FrameStats> all;
     for (auto _ : state)
         for (int run = 0; run < runs; ++run) all.push_back(bench::runStage(stage, dense, draw));
-    bench::FrameStats stats = all.front();
-    for (const bench::FrameStats& s : all) {
-        if (s.frames == 0) {
-            state.SkipWithError("the run did not start (script or stage missing)");
-            return;
-        }
-        // Every run replays the same taps on a fresh save: any difference is a fault.
-        if (s.frames != stats.frames || s.score != stats.score) {
-            state.SkipWithError("runs of one case differ in frames or score (the game is not deterministic)");
-            return;
-        }
+    bench::FrameStats stats;
+    std::string error;
+    if (!medianStats(all, stats, error)) {
+        state.SkipWithError(error.c_str());
+        return;
     }
-    auto median = [&all](double bench::FrameStats::*field) {
-        std::vector<double> values;
-        for (const bench::FrameStats& s : all) values.push_back(s.*field);
-        return medianOf(std::move(values));
-    };
-    stats.meanUs = median(&bench::FrameStats::meanUs);
-    stats.p99Us = median(&bench::FrameStats::p99Us);
-    stats.maxUs = median(&bench::FrameStats::maxUs);
     bool isReplay = false;
     bench::scriptFor(stage, isReplay);
     state.counters["mean_us"] = stats.meanUs;
@@ -69,5 +83,33 @@ void runArgs(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_StageRunFrames)->Apply(runArgs)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Shipped and dense runs of a stage without drawing, one after the other RUNS_WITHOUT_DRAWING
+// times; the medians of each and their ratios (dense over shipped). Argument: stage.
+void BM_StageDenseRatio(benchmark::State& state) {
+    const int stage = int(state.range(0));
+    std::vector<bench::FrameStats> shipped, dense;
+    for (auto _ : state)
+        for (int run = 0; run < RUNS_WITHOUT_DRAWING; ++run) {
+            shipped.push_back(bench::runStage(stage, false, false));
+            dense.push_back(bench::runStage(stage, true, false));
+        }
+    bench::FrameStats a, d;
+    std::string error;
+    if (!medianStats(shipped, a, error) || !medianStats(dense, d, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    state.counters["shipped_mean_us"] = a.meanUs;
+    state.counters["dense_mean_us"] = d.meanUs;
+    state.counters["shipped_p99_us"] = a.p99Us;
+    state.counters["dense_p99_us"] = d.p99Us;
+    state.counters["mean_ratio"] = a.meanUs > 0 ? d.meanUs / a.meanUs : 0.0;
+    state.counters["p99_ratio"] = a.p99Us > 0 ? d.p99Us / a.p99Us : 0.0;
+    state.counters["dense_score"] = double(d.score);
+    state.counters["runs"] = double(RUNS_WITHOUT_DRAWING);
+}
+
+BENCHMARK(BM_StageDenseRatio)->DenseRange(1, bench::SHIPPED_STAGES)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

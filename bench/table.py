@@ -1,25 +1,28 @@
 #!/usr/bin/env python3
-"""Prints the figures of one morvek_bench JSON output as a table against their targets.
-Usage: table.py BENCH.json"""
+"""Prints the figures of morvek_bench JSON outputs as one table against their targets.
+Usage: table.py BENCH.json [MORE.json...]"""
 import json
 import platform
 import sys
 
 STAGES = (1, 2, 3)
 
-def load(path):
-    data = json.load(open(path))
-    by_name = {}
-    for b in data["benchmarks"]:
-        by_name[b["name"].replace("/manual_time", "").replace("/iterations:1", "").replace("/iterations:5", "")] = b
-    return data["context"], by_name
+def load(paths):
+    context, by_name = None, {}
+    for path in paths:
+        data = json.load(open(path))
+        context = context or data["context"]
+        for b in data["benchmarks"]:
+            name = b["name"].replace("/manual_time", "").replace("/iterations:1", "").replace("/iterations:5", "")
+            by_name[name] = b
+    return context, by_name
 
 def ms(b):
     unit = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
     return b["real_time"] * unit
 
 def main():
-    context, b = load(sys.argv[1])
+    context, b = load(sys.argv[1:])
     rows = []  # (figure, [per-stage text], target text, pass?)
 
     def row(figure, values, fmt, target, ok):
@@ -56,13 +59,15 @@ def main():
         lambda v: f"{v[0]:.0f} {'R' if v[1] else 'T'}", "", lambda v: True)
     row("score of the run (a cleared replay: 10000)", [get(f"BM_StageRunFrames/{s}/0/0", "score") for s in STAGES],
         lambda v: f"{v:.0f}", "", lambda v: True)
-    for key, name in (("mean_us", "mean"), ("p99_us", "p99")):
-        ratio = []
-        for s in STAGES:
-            a, d = get(f"BM_StageRunFrames/{s}/0/0", key), get(f"BM_StageRunFrames/{s}/0/1", key)
-            ratio.append(d / a if a and d else None)
+    # Ratios from shipped and dense runs taken in turns (BM_StageDenseRatio).
+    for key, name in (("mean", "mean"), ("p99", "p99")):
+        ratio = [get(f"BM_StageDenseRatio/{s}", f"{key}_ratio") for s in STAGES]
         row(f"10x objects: frame {name} ratio, no drawing", ratio, lambda v: f"{v:.2f}x", "<= 1.5x",
             lambda v: v <= 1.5)
+        for kind in ("shipped", "dense"):
+            vals = [get(f"BM_StageDenseRatio/{s}", f"{kind}_{key}_us") for s in STAGES]
+            row(f"  frame {name} in turns, {kind}, ms", [v / 1000 if v is not None else None for v in vals],
+                lambda v: f"{v:.3f}", "", lambda v: True)
     dmean = [get(f"BM_StageRunFrames/{s}/1/1", "mean_us") for s in STAGES]
     row("10x objects: frame mean, 640x960 software, ms", [v / 1000 if v else None for v in dmean],
         lambda v: f"{v:.3f}", "", lambda v: True)
