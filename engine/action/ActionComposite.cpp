@@ -12,18 +12,13 @@
 
 namespace engine {
 
-// ---- Sequence ------------------------------------------------------------------------------
-// N members become nested pairs ((a, b), c)...; each pair splits its time at the first
-// member's duration. Comparisons are made in seconds with TIME_EPSILON slack, so a member ends
-// on the frame where the accumulated time reaches its end even when the float sum falls short.
+namespace {
 
-Sequence* Sequence::create(std::vector<FiniteTimeAction*> actions) { return create(actions.data(), actions.size()); }
+using PairMaker = FiniteTimeAction* (*)(FiniteTimeAction*, FiniteTimeAction*);
 
-Sequence* Sequence::create(FiniteTimeAction* const* actions, std::size_t count) {
-    // An empty sequence is a no-op of length zero; a single action is paired with one.
-    auto pair = [](FiniteTimeAction* a, FiniteTimeAction* b) -> FiniteTimeAction* {
-        return makeRef<Sequence>([&](Sequence* s) { return s->initWithTwo(a, b); });
-    };
+// The non-null members folded into nested pairs ((a, b), c)... made by `pair`. An empty list is
+// a no-op of length zero; a single member is paired with one.
+FiniteTimeAction* foldInPairs(FiniteTimeAction* const* actions, std::size_t count, PairMaker pair) {
     FiniteTimeAction* prev = nullptr;
     std::size_t members = 0;
     for (std::size_t i = 0; i < count; ++i) {
@@ -32,7 +27,22 @@ Sequence* Sequence::create(FiniteTimeAction* const* actions, std::size_t count) 
     }
     if (members == 0) prev = DelayTime::create(0.f);
     if (members < 2) prev = pair(prev, DelayTime::create(0.f));
-    return static_cast<Sequence*>(prev);
+    return prev;
+}
+
+}  // namespace
+
+// ---- Sequence ------------------------------------------------------------------------------
+// N members become nested pairs ((a, b), c)...; each pair splits its time at the first
+// member's duration. Comparisons are made in seconds with TIME_EPSILON slack, so a member ends
+// on the frame where the accumulated time reaches its end even when the float sum falls short.
+
+Sequence* Sequence::create(std::vector<FiniteTimeAction*> actions) { return create(actions.data(), actions.size()); }
+
+Sequence* Sequence::create(FiniteTimeAction* const* actions, std::size_t count) {
+    return static_cast<Sequence*>(foldInPairs(actions, count, [](FiniteTimeAction* a, FiniteTimeAction* b) {
+        return static_cast<FiniteTimeAction*>(makeRef<Sequence>([&](Sequence* s) { return s->initWithTwo(a, b); }));
+    }));
 }
 
 bool Sequence::initWithTwo(FiniteTimeAction* a, FiniteTimeAction* b) {
@@ -125,18 +135,9 @@ void Sequence::update(float t) {
 Spawn* Spawn::create(std::vector<FiniteTimeAction*> actions) { return create(actions.data(), actions.size()); }
 
 Spawn* Spawn::create(FiniteTimeAction* const* actions, std::size_t count) {
-    auto pair = [](FiniteTimeAction* a, FiniteTimeAction* b) -> FiniteTimeAction* {
-        return makeRef<Spawn>([&](Spawn* s) { return s->initWithTwo(a, b); });
-    };
-    FiniteTimeAction* prev = nullptr;
-    std::size_t members = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (!actions[i]) continue;
-        prev = members++ == 0 ? actions[i] : pair(prev, actions[i]);
-    }
-    if (members == 0) prev = DelayTime::create(0.f);
-    if (members < 2) prev = pair(prev, DelayTime::create(0.f));
-    return static_cast<Spawn*>(prev);
+    return static_cast<Spawn*>(foldInPairs(actions, count, [](FiniteTimeAction* a, FiniteTimeAction* b) {
+        return static_cast<FiniteTimeAction*>(makeRef<Spawn>([&](Spawn* s) { return s->initWithTwo(a, b); }));
+    }));
 }
 
 bool Spawn::initWithTwo(FiniteTimeAction* a, FiniteTimeAction* b) {
