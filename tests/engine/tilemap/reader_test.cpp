@@ -23,6 +23,25 @@ std::string text(const Record& object, const std::string& key) {
     return it == object.end() ? std::string("<missing>") : it->second.asString();
 }
 
+// One object value a map must give, as text.
+struct ObjectText {
+    const char* group;
+    std::size_t index;
+    const char* key;
+    const char* value;
+};
+
+template <std::size_t N>
+void expectObjectTexts(const TmxMapData& map, const ObjectText (&cases)[N]) {
+    for (const ObjectText& c : cases) {
+        SCOPED_TRACE(std::string(c.group) + "[" + std::to_string(c.index) + "]." + c.key);
+        const TmxObjectGroup* g = map.getObjectGroup(c.group);
+        ASSERT_NE(g, nullptr);
+        ASSERT_LT(c.index, g->objects.size());
+        EXPECT_EQ(text(g->objects[c.index], c.key), c.value);
+    }
+}
+
 TEST(TmxReader, EveryLayerEncodingGivesTheSameGidsWithFlagBitsKept) {
     const TmxGids expected = {1, 2, 0x80000003u, 0, 0x40000001u, 0xF0000002u};
     for (const char* encoding : {"xml", "csv", "base64", "zlib", "gzip", "zstd"}) {
@@ -51,14 +70,8 @@ TEST(TmxReader, FlagBitsAreClearedWhenFindingATilesTileset) {
 TEST(TmxReader, ObjectsAreTextInFileOrderWithYUp) {
     const auto map = readFixture("objects.tmx");
     ASSERT_TRUE(map);
-    struct Case {
-        const char* group;
-        std::size_t index;
-        const char* key;
-        const char* value;
-    };
     // The map is 5 tiles of 32 high: 160 units.
-    const Case cases[] = {
+    const ObjectText cases[] = {
         {"trigger", 0, "type", "player"},     {"trigger", 0, "name", "start"},
         {"trigger", 0, "x", "40"},            {"trigger", 0, "y", "30"},  // 160 - 100 - 30
         {"trigger", 0, "width", "20"},        {"trigger", 0, "height", "30"},
@@ -82,13 +95,7 @@ TEST(TmxReader, ObjectsAreTextInFileOrderWithYUp) {
         // Group offsets (8, 4) and (2, 0) move objects, y down in the file.
         {"background", 0, "x", "10"},         {"background", 0, "y", "146"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.group) + "[" + std::to_string(c.index) + "]." + c.key);
-        const TmxObjectGroup* g = map->getObjectGroup(c.group);
-        ASSERT_NE(g, nullptr);
-        ASSERT_LT(c.index, g->objects.size());
-        EXPECT_EQ(text(g->objects[c.index], c.key), c.value);
-    }
+    expectObjectTexts(*map, cases);
     const engine::PropertyMap& enemy = map->getObjectGroup("enemy")->objects[0];
     EXPECT_EQ(text(enemy.at("motion").asValueMap(), "speed"), "1.5") << "class properties keep their members";
     ASSERT_NE(map->getObjectGroup("collision"), nullptr);
@@ -110,24 +117,13 @@ TEST(TmxReader, NumbersAreTextInTheirShortestFormWhateverTheFileWrote) {
         "</map>\n";
     const auto map = TmxReader::parse(mapText, "numbers.tmx");
     ASSERT_TRUE(map);
-    const struct {
-        const char* group;
-        std::size_t index;
-        const char* key;
-        const char* value;
-    } cases[] = {
+    const ObjectText cases[] = {
         {"g", 0, "id", "12"},       {"g", 0, "x", "7"},          {"g", 0, "y", "20"},
         {"g", 0, "width", "1e+05"}, {"g", 0, "rotation", "12.5"}, {"g", 1, "gid", "5"},
         {"g", 1, "x", "99999"},     {"g", 1, "y", "10"},         {"g", 1, "width", "0"},
         {"moved", 0, "x", "3.5"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.group) + "[" + std::to_string(c.index) + "]." + c.key);
-        const TmxObjectGroup* g = map->getObjectGroup(c.group);
-        ASSERT_NE(g, nullptr);
-        ASSERT_LT(c.index, g->objects.size());
-        EXPECT_EQ(text(g->objects[c.index], c.key), c.value);
-    }
+    expectObjectTexts(*map, cases);
 }
 
 TEST(TmxReader, MapAttributesTilesetsAndProperties) {
