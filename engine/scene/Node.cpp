@@ -16,6 +16,13 @@ namespace engine {
 namespace {
 // Global insertion counter: children with equal z keep the order they were added in.
 unsigned g_orderOfArrival = 0;
+
+// Drawing order among siblings: by z, then by arrival.
+bool drawsBefore(const Node* a, const Node* b) {
+    const int za = a->getLocalZOrder();
+    const int zb = b->getLocalZOrder();
+    return za != zb ? za < zb : a->getOrderOfArrival() < b->getOrderOfArrival();
+}
 }  // namespace
 
 Node* Node::create() {
@@ -96,8 +103,14 @@ void Node::insertChild(Node* child, int z) {
     child->parent_ = this;
     child->localZ_ = z;
     child->orderOfArrival_ = ++g_orderOfArrival;
-    children_.push_back(child);
-    childrenDirty_ = true;
+    // A sorted list stays sorted: the newest child goes after every child of its z or below (it
+    // arrived last), so a stage adding a few children a frame to a hundred never sorts them all.
+    if (childrenDirty_ || children_.empty() || !drawsBefore(child, children_.back())) {
+        if (!children_.empty() && drawsBefore(child, children_.back())) childrenDirty_ = true;
+        children_.push_back(child);
+        return;
+    }
+    children_.insert(std::upper_bound(children_.begin(), children_.end(), child, drawsBefore), child);
 }
 
 void Node::removeChild(Node* child, bool cleanup) {
@@ -172,9 +185,7 @@ void Node::setLocalZOrder(int z) {
 
 void Node::sortChildrenIfNeeded() const {
     if (!childrenDirty_) return;
-    std::sort(children_.begin(), children_.end(), [](const Node* a, const Node* b) {
-        return a->localZ_ != b->localZ_ ? a->localZ_ < b->localZ_ : a->orderOfArrival_ < b->orderOfArrival_;
-    });
+    std::sort(children_.begin(), children_.end(), drawsBefore);
     childrenDirty_ = false;
 }
 

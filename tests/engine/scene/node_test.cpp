@@ -35,6 +35,19 @@ TEST_F(NodeTest, EqualZKeepsInsertionOrderAndReorderGoesLast) {
     added[0]->setLocalZOrder(1);
     EXPECT_EQ(parent->getChildren(),
               (std::vector<Node*>{added[1], added[4], added[2], added[5], added[3], added[0]}));
+    // Added while the order is known (inserted in place) and while a reorder is pending.
+    const auto add = [&](int z) {
+        added.push_back(Node::create());
+        parent->addChild(added.back(), z);
+    };
+    add(0);  // #6
+    EXPECT_EQ(parent->getChildren(),
+              (std::vector<Node*>{added[1], added[4], added[2], added[5], added[6], added[3], added[0]}));
+    added[3]->setLocalZOrder(-1);
+    add(-2);  // #7
+    add(2);   // #8
+    EXPECT_EQ(parent->getChildren(), (std::vector<Node*>{added[7], added[1], added[4], added[3], added[2], added[5],
+                                                         added[6], added[0], added[8]}));
 }
 
 struct BoxCase {
