@@ -5,6 +5,7 @@
 #include <chipmunk/chipmunk.h>
 #include <chipmunk/chipmunk_unsafe.h>
 
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -46,6 +47,14 @@ struct PhysicsBodyNative {
     // the world's space node keeps its placement while neither changes.
     const Node* placedParent = nullptr;
     uint32_t placedVersion = 0;
+    // A fixed body that moved since its shapes were last indexed: the simulation's body is where
+    // the node puts it, but its shapes' boxes, their world geometry and their place in the static
+    // index are still those of the indexed placement below (PhysicsStaleIndex.cpp).
+    bool stale = false;
+    std::size_t staleSlot = 0;  // position in PhysicsWorld::Impl::stale
+    cpBB indexedBox{};          // union of the shapes' boxes as indexed
+    cpVect indexedPosition{};   // the body's position and angle when indexed
+    double indexedAngle = 0.0;
 };
 
 struct PhysicsWorld::Impl {
@@ -61,6 +70,8 @@ struct PhysicsWorld::Impl {
     std::vector<RefPtr<PhysicsBody>> bodies;  // in the space
     std::vector<RefPtr<PhysicsBody>> stepDynamic;  // step(): its dynamic bodies, kept for reuse
     std::vector<Op> pending;
+    std::vector<PhysicsBodyNative*> stale;  // fixed bodies whose shapes wait to be re-indexed
+    std::vector<cpBB> dynamicBoxes;         // step(): reused from step to step
     Node* spaceNode = nullptr;  // see PhysicsWorld::setSpaceNode; not retained
     bool destroying = false;
 };
@@ -90,5 +101,24 @@ void applyShapeGeometry(PhysicsBody& body, PhysicsBodyNative& native, const Line
 
 // Installs the world's contact callbacks on its space.
 void installContactHandler(cpSpace* space, PhysicsWorld* world);
+
+// ---- fixed bodies moved without re-indexing (PhysicsStaleIndex.cpp) ---------------------------
+// A fixed body in the space about to be moved: keeps what its shapes were indexed with. Call
+// before the body's new position and angle are set; once stale, later moves keep that record.
+void noteIndexed(PhysicsBodyNative& native);
+// The moved body's shapes wait to be re-indexed (after noteIndexed and the move).
+void markStale(PhysicsWorld::Impl& impl, PhysicsBodyNative& native);
+// Re-indexes a body's shapes now (their boxes and geometry follow the body), stale or not.
+void reindexBody(PhysicsWorld::Impl& impl, PhysicsBodyNative& native);
+// A body leaving the space is no longer waiting.
+void forgetStale(PhysicsWorld::Impl& impl, PhysicsBodyNative& native);
+void reindexAllStale(PhysicsWorld::Impl& impl);
+// A placed dynamic body's box as the coming step's collision detection will see it (its shapes'
+// boxes are brought up to date); false when the body is in motion, so that the step moves it
+// before the detection.
+bool boxForDetection(PhysicsBodyNative& native, cpBB& out);
+// Before the simulation's collision detection: re-indexes every stale body that a dynamic body
+// of those boxes could meet in this step; every stale body when some dynamic body is in motion.
+void reindexStaleNear(PhysicsWorld::Impl& impl, const std::vector<cpBB>& dynamicBoxes, bool anyInMotion);
 
 }  // namespace engine

@@ -132,7 +132,8 @@ namespace {
 
 // Applies kind, mass, moment and materials. Only called while the space is unlocked.
 //
-// Non-dynamic bodies are the simulation's STATIC bodies, re-indexed whenever their node moves.
+// Non-dynamic bodies are the simulation's STATIC bodies, re-indexed when their node has moved
+// and a dynamic body comes near.
 // The simulation pairs a dynamic body with any other body, a kinematic body also with static and
 // kinematic ones (callbacks run, nothing is solved), and two static bodies never. Static thus
 // reports exactly the pairs that hold a dynamic body: two fixed bodies that happen to overlap
@@ -184,20 +185,22 @@ inline bool keepsPlacement(const PhysicsBodyNative& native, const Node& node, co
 
 // Places a body from its node. Returns false when the node's transform is unusable (the body
 // then stays where it was).
-bool placeBody(cpSpace* space, PhysicsBody& body, PhysicsBodyNative& native, bool inSpace,
-               const Node* spaceNode, ParentTransforms* parents = nullptr) {
+bool placeBody(PhysicsWorld::Impl& impl, PhysicsBody& body, PhysicsBodyNative& native, bool inSpace,
+               ParentTransforms* parents = nullptr) {
     Node* node = body.getNode();
     BodyPlacement p;
     if (!node) return false;
     const bool isStatic = native.fixed;
-    if (keepsPlacement(native, *node, spaceNode)) return true;
-    if (!(parents ? parents->place(*node, p) : computePlacement(*node, p, spaceNode))) return false;
-    bool geometryChanged = false;
+    if (keepsPlacement(native, *node, impl.spaceNode)) return true;
+    if (!(parents ? parents->place(*node, p) : computePlacement(*node, p, impl.spaceNode))) return false;
+    bool reshaped = false;
     if (!native.geometryLinear.nearlyEquals(p.linear)) {
         applyShapeGeometry(body, native, p.linear);
-        geometryChanged = true;
+        reshaped = true;
     }
+    bool moved = false;
     if (!native.placed || !samePlacement(native.placement, p) || !isStatic) {
+        if (isStatic && inSpace && !reshaped) noteIndexed(native);
         cpBodySetPosition(native.body, toCp(p.center));
         // Setting the very angle it has (sign of zero included) would only compute the same
         // transform again, and most bodies never turn.
@@ -207,15 +210,21 @@ bool placeBody(cpSpace* space, PhysicsBody& body, PhysicsBodyNative& native, boo
             cpBodySetVelocity(native.body, cpvzero);
             cpBodySetAngularVelocity(native.body, 0.0);
         }
-        geometryChanged = true;
+        moved = true;
     }
     native.placement = p;
     native.placed = true;
     native.placedParent = node->getParent();
     native.placedVersion = node->getTransformVersion();
     // Shapes of fixed bodies live in the static index, which the simulation refreshes only
-    // when told; dynamic shapes are refreshed by every step.
-    if (inSpace && isStatic && geometryChanged) cpSpaceReindexShapesForBody(space, native.body);
+    // when told: at once when their geometry was rebuilt, else when a dynamic body comes near
+    // (PhysicsStaleIndex.cpp). Dynamic shapes are refreshed by every step.
+    if (inSpace && isStatic) {
+        if (reshaped)
+            reindexBody(impl, native);
+        else if (moved)
+            markStale(impl, native);
+    }
     return true;
 }
 
@@ -232,6 +241,7 @@ PhysicsWorld::~PhysicsWorld() {
     // being torn down.
     impl_->destroying = true;
     ++lock_;
+    impl_->stale.clear();
     for (auto& body : impl_->bodies) {
         PhysicsBodyNative& n = *body->native_;
         for (cpShape* s : n.shapes)
@@ -290,7 +300,7 @@ void PhysicsWorld::addNow(PhysicsBody* body) {
     n.placed = false;
     applyProperties(*body, n);
     body->propertiesDirty_ = false;
-    placeBody(impl_->space, *body, n, false, impl_->spaceNode);
+    placeBody(*impl_, *body, n, false);
     cpSpaceAddBody(impl_->space, n.body);
     for (cpShape* s : n.shapes) cpSpaceAddShape(impl_->space, s);
     n.inSpace = true;
@@ -316,6 +326,7 @@ void PhysicsWorld::removeNow(PhysicsBody* body, Node* node) {
     PhysicsBodyNative& n = *body->native_;
     if (!n.inSpace) return;
     RefPtr<PhysicsBody> hold(body);
+    forgetStale(*impl_, n);
     {
         // Removing shapes fires the separate callbacks of their current contacts; whatever those
         // callbacks ask for waits until the removal is complete.
@@ -388,12 +399,25 @@ void PhysicsWorld::step(float dt) {
         if (body->propertiesDirty_) {
             applyProperties(*body, n);
             body->propertiesDirty_ = false;
-            cpSpaceReindexShapesForBody(space, n.body);
+            reindexBody(*impl_, n);
         }
-        placeBody(space, *body, n, true, impl_->spaceNode, &parents);
+        placeBody(*impl_, *body, n, true, &parents);
         if (!n.fixed) dynamic.emplace_back(body);
     }
     if (std::isfinite(dt) && dt > 0.f) {
+        if (!impl_->stale.empty()) {
+            std::vector<cpBB>& boxes = impl_->dynamicBoxes;
+            boxes.clear();
+            bool inMotion = false;
+            for (auto& body : dynamic) {
+                cpBB box;
+                if (boxForDetection(*body->native_, box))
+                    boxes.push_back(box);
+                else
+                    inMotion = true;
+            }
+            reindexStaleNear(*impl_, boxes, inMotion);
+        }
         LockGuard guard(lock_);
         cpSpaceStep(space, dt);
     }

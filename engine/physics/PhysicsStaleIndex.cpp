@@ -1,0 +1,145 @@
+// Fixed bodies moved without re-indexing their shapes.
+//
+// Moving a fixed body means taking its shapes out of the simulation's static index and putting
+// them back (cpSpaceReindexShapesForBody), which costs far more than moving the body. Only
+// dynamic shapes ever look into the static index (two fixed bodies never meet), and there are
+// few of them, so a fixed body that moves far from every dynamic body only has its simulation
+// body moved and is marked stale. Its shapes' boxes and world geometry (which the simulation
+// caches only when it indexes a shape) and its place in the index then still describe where it
+// was indexed: the "indexed box".
+//
+// Why a stale body can never be seen wrongly: the collision detection tests each candidate pair's
+// cached boxes before anything else and drops a pair whose boxes do not meet. Just before each
+// step's detection every stale body whose indexed box or current box comes within
+// STALE_MARGIN of a dynamic body's box is re-indexed; for any other, both the box the simulation
+// sees and the box it would see after re-indexing miss every dynamic shape, so neither finds a
+// pair, and the body is found exactly where it is once a dynamic body comes near. Nothing else
+// reads the static index or a fixed shape's box: adding a shape caches and indexes that shape
+// alone, removing one reads no geometry, and contact points come only from pairs the detection
+// found. Changing the simulation's space rebuilds every body's geometry, which re-indexes it.
+#include <cmath>
+
+#include "engine/physics/PhysicsNative.h"
+
+namespace engine {
+
+namespace {
+
+// World units. Dynamic bodies are placed at rest before every step, so between the test here and
+// the detection they do not move at all (a body in motion makes every stale body re-indexed).
+// The box tested for a stale body that kept its angle is its indexed box moved by the body's
+// translation, which differs from the box the simulation would compute by the rounding of a
+// few double additions (~1e-10 units at the coordinates of a stage); one unit covers that with
+// room to spare and costs only the odd extra re-indexing next to a dynamic body.
+constexpr double STALE_MARGIN = 1.0;
+
+cpBB shapesBox(const PhysicsBodyNative& native) {
+    cpBB box = cpShapeGetBB(native.shapes.front());
+    for (std::size_t i = 1; i < native.shapes.size(); ++i) box = cpBBMerge(box, cpShapeGetBB(native.shapes[i]));
+    return box;
+}
+
+// How far any point of the body's shapes lies from the body's position, whatever its angle.
+double reachOf(const PhysicsBodyNative& native) {
+    const cpVect cog = cpBodyGetCenterOfGravity(native.body);
+    double reach = 0.0;
+    for (cpShape* s : native.shapes) {
+        if (static_cast<PhysicsShape*>(cpShapeGetUserData(s))->getType() != PhysicsShape::Type::Circle) {
+            double far = 0.0;
+            for (int k = 0; k < cpPolyShapeGetCount(s); ++k)
+                far = std::fmax(far, cpvlength(cpvsub(cpPolyShapeGetVert(s, k), cog)));
+            reach = std::fmax(reach, far + cpPolyShapeGetRadius(s));
+        } else {
+            reach = std::fmax(reach, cpvlength(cpvsub(cpCircleShapeGetOffset(s), cog)) + cpCircleShapeGetRadius(s));
+        }
+    }
+    return reach;
+}
+
+// Where the stale body's shapes are now and where they were indexed, in one box.
+cpBB sweptBox(const PhysicsBodyNative& native) {
+    const cpBB& was = native.indexedBox;
+    const cpVect p = cpBodyGetPosition(native.body);
+    cpBB now;
+    if (cpBodyGetAngle(native.body) == native.indexedAngle) {
+        const cpVect d = cpvsub(p, native.indexedPosition);
+        now = cpBBNew(was.l + d.x, was.b + d.y, was.r + d.x, was.t + d.y);
+    } else {
+        now = cpBBNewForCircle(p, reachOf(native));
+    }
+    return cpBBMerge(was, now);
+}
+
+void dropSlot(PhysicsWorld::Impl& impl, PhysicsBodyNative& native) {
+    std::vector<PhysicsBodyNative*>& v = impl.stale;
+    PhysicsBodyNative* last = v.back();
+    v[native.staleSlot] = last;
+    last->staleSlot = native.staleSlot;
+    v.pop_back();
+    native.stale = false;
+}
+
+}  // namespace
+
+void noteIndexed(PhysicsBodyNative& native) {
+    if (native.stale) return;
+    native.indexedBox = shapesBox(native);
+    native.indexedPosition = cpBodyGetPosition(native.body);
+    native.indexedAngle = cpBodyGetAngle(native.body);
+}
+
+void markStale(PhysicsWorld::Impl& impl, PhysicsBodyNative& native) {
+    if (native.stale) return;
+    native.stale = true;
+    native.staleSlot = impl.stale.size();
+    impl.stale.push_back(&native);
+}
+
+void reindexBody(PhysicsWorld::Impl& impl, PhysicsBodyNative& native) {
+    if (native.stale) dropSlot(impl, native);
+    cpSpaceReindexShapesForBody(impl.space, native.body);
+}
+
+void forgetStale(PhysicsWorld::Impl& impl, PhysicsBodyNative& native) {
+    if (native.stale) dropSlot(impl, native);
+}
+
+void reindexAllStale(PhysicsWorld::Impl& impl) {
+    for (PhysicsBodyNative* n : impl.stale) {
+        n->stale = false;
+        cpSpaceReindexShapesForBody(impl.space, n->body);
+    }
+    impl.stale.clear();
+}
+
+bool boxForDetection(PhysicsBodyNative& native, cpBB& out) {
+    if (cpBodyGetAngularVelocity(native.body) != 0.0 || !cpveql(cpBodyGetVelocity(native.body), cpvzero)) return false;
+    out = cpShapeCacheBB(native.shapes.front());
+    for (std::size_t i = 1; i < native.shapes.size(); ++i) out = cpBBMerge(out, cpShapeCacheBB(native.shapes[i]));
+    return true;
+}
+
+void reindexStaleNear(PhysicsWorld::Impl& impl, const std::vector<cpBB>& dynamicBoxes, bool anyInMotion) {
+    if (anyInMotion) {
+        reindexAllStale(impl);
+        return;
+    }
+    if (dynamicBoxes.empty()) return;
+    std::vector<PhysicsBodyNative*>& v = impl.stale;
+    for (std::size_t i = 0; i < v.size();) {
+        PhysicsBodyNative& n = *v[i];
+        const cpBB s = sweptBox(n);
+        const cpBB near = cpBBNew(s.l - STALE_MARGIN, s.b - STALE_MARGIN, s.r + STALE_MARGIN, s.t + STALE_MARGIN);
+        bool meets = false;
+        for (const cpBB& d : dynamicBoxes) meets = meets || cpBBIntersects(near, d);
+        if (!meets) {
+            ++i;
+            continue;
+        }
+        // The last one takes this slot and is looked at next.
+        dropSlot(impl, n);
+        cpSpaceReindexShapesForBody(impl.space, n.body);
+    }
+}
+
+}  // namespace engine
