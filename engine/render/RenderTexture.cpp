@@ -9,7 +9,10 @@
 namespace engine {
 
 RenderTexture::RenderTexture() = default;
-RenderTexture::~RenderTexture() = default;
+
+RenderTexture::~RenderTexture() {
+    if (drawing_ != nullptr) drawing_->endPicture(*renderer_);
+}
 
 RenderTexture* RenderTexture::create(int widthPx, int heightPx) {
     Director* director = Director::getInstance();
@@ -45,27 +48,43 @@ bool RenderTexture::init(int widthPx, int heightPx, const Size& sizeInPoints) {
 }
 
 void RenderTexture::begin(const Color4B& clearColor) {
+    if (drawing_ != nullptr) {  // begun again: a new picture in the same place
+        drawing_->clear(clearColor);
+        return;
+    }
+    auto* screen = dynamic_cast<SdlRenderer*>(Director::getInstance()->getRenderer());
+    if (screen != nullptr && screen != renderer_.get() &&
+        screen->beginPicture(width_, height_, renderer_->getDesignToTarget(), clearColor)) {
+        drawing_ = screen;
+        return;
+    }
     renderer_->clear(clearColor);
 }
 
 void RenderTexture::visit(Node* node, const AffineTransform& parentToWorld) {
-    if (node != nullptr) node->visit(*renderer_, parentToWorld, 255);
+    if (node != nullptr) node->visit(getRenderer(), parentToWorld, 255);
 }
 
 void RenderTexture::end() {
+    if (drawing_ != nullptr) {
+        drawing_->endPicture(*renderer_);
+        drawing_ = nullptr;
+        return;
+    }
     renderer_->present();
 }
 
 Renderer& RenderTexture::getRenderer() {
+    if (drawing_ != nullptr) return *drawing_;
     return *renderer_;
 }
 
 std::vector<uint8_t> RenderTexture::getPixels() {
-    return renderer_->readPixels();
+    return drawing_ != nullptr ? drawing_->readPixels() : renderer_->readPixels();
 }
 
 bool RenderTexture::saveToFile(const std::string& fullPath) {
-    return renderer_->saveFrameToPng(fullPath);
+    return drawing_ != nullptr ? drawing_->saveFrameToPng(fullPath) : renderer_->saveFrameToPng(fullPath);
 }
 
 Texture2D* RenderTexture::newTexture() {

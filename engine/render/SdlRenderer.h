@@ -23,6 +23,11 @@
 // per renderer that drew the texture) and uploaded again when the texture's generation changes.
 // Textures must be released on the thread that draws.
 //
+// Pictures: a window or headless renderer can also draw an off-screen picture (beginPicture ..
+// endPicture, what RenderTexture does when the director draws through one), so the picture is
+// drawn from the uploads and kept pieces the frames already made instead of uploading (and
+// decoding) every texture again in a renderer of its own. The frame being drawn is left as it was.
+//
 // Life cycle: create with one of the factories (null + one log line on failure), draw frames
 // (clear, drawTriangles..., present), destroy before SDL_Quit. Destroying the renderer frees the
 // uploads it made.
@@ -93,6 +98,23 @@ public:
     void setKeepPresentedFrame(bool keep);
     // readPixels() as a PNG (with alpha); false + one log line on failure.
     bool saveFrameToPng(const std::string& fullPath);
+
+    // Starts drawing a widthPx x heightPx picture, cleared to `clearColor`, with its own
+    // design-to-target transform: until endPicture everything drawn through this renderer
+    // (clear included) goes to the picture, and the pixel size and visible rect are the
+    // picture's. A window renderer draws it into a target texture of any size; a headless one
+    // into its own surface, so only a picture of the surface's size (with the frame's pixels
+    // put back afterwards). False (and nothing changed) when this renderer cannot: another
+    // picture is under way, the size does not fit, or SDL refuses a target texture (logged).
+    // On the thread that draws; a frame half drawn when the picture begins carries on after
+    // endPicture.
+    bool beginPicture(int widthPx, int heightPx, const AffineTransform& designToTarget,
+                      const Color4B& clearColor);
+    // Ends the picture: its pixels go into `into` (an off-screen renderer of the picture's size,
+    // as if drawn there) and the frame's target, transform and draw-call count come back. False
+    // when no picture was begun, or with one log line when the pixels could not be moved.
+    bool endPicture(SdlRenderer& into);
+    bool isDrawingPicture() const;
 
     // For the desktop program's own event handling (null in the other modes).
     SDL_Window* getSdlWindow() const;
