@@ -56,18 +56,17 @@ double reachOf(const PhysicsBodyNative& native) {
     return reach;
 }
 
-// Where the stale body's shapes are now and where they were indexed, in one box.
-cpBB sweptBox(const PhysicsBodyNative& native) {
+// A box holding the stale body's shapes where the body is now.
+cpBB currentBox(const PhysicsBodyNative& native) {
     const cpBB& was = native.indexedBox;
     const cpVect p = cpBodyGetPosition(native.body);
-    cpBB now;
-    if (cpBodyGetAngle(native.body) == native.indexedAngle) {
-        const cpVect d = cpvsub(p, native.indexedPosition);
-        now = cpBBNew(was.l + d.x, was.b + d.y, was.r + d.x, was.t + d.y);
-    } else {
-        now = cpBBNewForCircle(p, reachOf(native));
-    }
-    return cpBBMerge(was, now);
+    if (cpBodyGetAngle(native.body) != native.indexedAngle) return cpBBNewForCircle(p, reachOf(native));
+    const cpVect d = cpvsub(p, native.indexedPosition);
+    return cpBBNew(was.l + d.x, was.b + d.y, was.r + d.x, was.t + d.y);
+}
+
+cpBB grown(const cpBB& b) {
+    return cpBBNew(b.l - STALE_MARGIN, b.b - STALE_MARGIN, b.r + STALE_MARGIN, b.t + STALE_MARGIN);
 }
 
 void dropSlot(PhysicsWorld::Impl& impl, PhysicsBodyNative& native) {
@@ -128,10 +127,10 @@ void reindexStaleNear(PhysicsWorld::Impl& impl, const std::vector<cpBB>& dynamic
     std::vector<PhysicsBodyNative*>& v = impl.stale;
     for (std::size_t i = 0; i < v.size();) {
         PhysicsBodyNative& n = *v[i];
-        const cpBB s = sweptBox(n);
-        const cpBB near = cpBBNew(s.l - STALE_MARGIN, s.b - STALE_MARGIN, s.r + STALE_MARGIN, s.t + STALE_MARGIN);
+        const cpBB was = grown(n.indexedBox);
+        const cpBB now = grown(currentBox(n));
         bool meets = false;
-        for (const cpBB& d : dynamicBoxes) meets = meets || cpBBIntersects(near, d);
+        for (const cpBB& d : dynamicBoxes) meets = meets || cpBBIntersects(was, d) || cpBBIntersects(now, d);
         if (!meets) {
             ++i;
             continue;
