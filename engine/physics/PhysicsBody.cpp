@@ -171,8 +171,13 @@ void PhysicsBody::removeFromWorld() {
     if (world_) world_->removeBody(this);
 }
 
-Vec2 PhysicsBody::getPosition() const { return fromCp(cpBodyGetPosition(native_->body)); }
-float PhysicsBody::getAngle() const { return float(cpBodyGetAngle(native_->body)); }
+// A stale body's simulation body still stands where it was indexed (PhysicsStaleIndex.cpp).
+Vec2 PhysicsBody::getPosition() const {
+    return native_->stale ? native_->placement.center : fromCp(cpBodyGetPosition(native_->body));
+}
+float PhysicsBody::getAngle() const {
+    return native_->stale ? native_->placement.angle : float(cpBodyGetAngle(native_->body));
+}
 
 void PhysicsBody::joinWorldOfNode() {
     if (!node_) return;

@@ -47,9 +47,9 @@ struct PhysicsBodyNative {
     // the world's space node keeps its placement while neither changes.
     const Node* placedParent = nullptr;
     uint32_t placedVersion = 0;
-    // A fixed body that moved since its shapes were last indexed: the simulation's body is where
-    // the node puts it, but its shapes' boxes, their world geometry and their place in the static
-    // index are still those of the indexed placement below (PhysicsStaleIndex.cpp).
+    // A fixed body that moved since it was last indexed: `placement` is where its node puts it,
+    // but the simulation's body, its shapes' boxes, their world geometry and their place in the
+    // static index are still those of the indexed placement below (PhysicsStaleIndex.cpp).
     bool stale = false;
     std::size_t staleSlot = 0;  // position in PhysicsWorld::Impl::stale
     cpBB indexedBox{};          // union of the shapes' boxes as indexed
@@ -102,14 +102,15 @@ void applyShapeGeometry(PhysicsBody& body, PhysicsBodyNative& native, const Line
 // Installs the world's contact callbacks on its space.
 void installContactHandler(cpSpace* space, PhysicsWorld* world);
 
+// Gives the simulation's body the native's placement (position and angle).
+void applyPlacement(PhysicsBodyNative& native);
+
 // ---- fixed bodies moved without re-indexing (PhysicsStaleIndex.cpp) ---------------------------
-// A fixed body in the space about to be moved: keeps what its shapes were indexed with. Call
-// before the body's new position and angle are set; once stale, later moves keep that record.
-void noteIndexed(PhysicsBodyNative& native);
-// The moved body's shapes wait to be re-indexed (after noteIndexed and the move).
+// A fixed body in the space whose placement changed waits, stale, where it was indexed (its
+// simulation body is not moved).
 void markStale(PhysicsWorld::Impl& impl, PhysicsBodyNative& native);
-// Re-indexes a body's shapes now (their boxes and geometry follow the body), stale or not.
-void reindexBody(PhysicsWorld::Impl& impl, PhysicsBodyNative& native);
+// A stale body is moved to its placement and re-indexed now; others are left alone.
+void settleStale(PhysicsWorld::Impl& impl, PhysicsBodyNative& native);
 // A body leaving the space is no longer waiting.
 void forgetStale(PhysicsWorld::Impl& impl, PhysicsBodyNative& native);
 void reindexAllStale(PhysicsWorld::Impl& impl);

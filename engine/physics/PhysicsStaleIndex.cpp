@@ -1,12 +1,13 @@
 // Fixed bodies moved without re-indexing their shapes.
 //
-// Moving a fixed body means taking its shapes out of the simulation's static index and putting
-// them back (cpSpaceReindexShapesForBody), which costs far more than moving the body. Only
-// dynamic shapes ever look into the static index (two fixed bodies never meet), and there are
-// few of them, so a fixed body that moves far from every dynamic body only has its simulation
-// body moved and is marked stale. Its shapes' boxes and world geometry (which the simulation
-// caches only when it indexes a shape) and its place in the index then still describe where it
-// was indexed: the "indexed box".
+// Moving a fixed body means moving its simulation body and taking its shapes out of the
+// simulation's static index and putting them back (cpSpaceReindexShapesForBody). Only dynamic
+// shapes ever look into the static index (two fixed bodies never meet), and there are few of
+// them, so a fixed body whose node moves far from every dynamic body only records its new
+// placement and is marked stale. Its simulation body, its shapes' boxes and world geometry
+// (which the simulation caches only when it indexes a shape) and its place in the index then
+// still describe where it was indexed: the "indexed box". Its PhysicsBody reports the new
+// placement.
 //
 // Why a stale body can never be seen wrongly: the collision detection tests each candidate pair's
 // cached boxes before anything else and drops a pair whose boxes do not meet. Just before each
@@ -15,8 +16,9 @@
 // sees and the box it would see after re-indexing miss every dynamic shape, so neither finds a
 // pair, and the body is found exactly where it is once a dynamic body comes near. Nothing else
 // reads the static index or a fixed shape's box: adding a shape caches and indexes that shape
-// alone, removing one reads no geometry, and contact points come only from pairs the detection
-// found. Changing the simulation's space rebuilds every body's geometry, which re-indexes it.
+// alone, removing one reads no geometry, and contact points and the solver read only bodies of
+// pairs the detection found. Changing the simulation's space rebuilds every body's geometry,
+// which re-indexes it; a body's change of kind re-indexes it first.
 #include <cmath>
 
 #include "engine/physics/PhysicsNative.h"
@@ -56,11 +58,11 @@ double reachOf(const PhysicsBodyNative& native) {
     return reach;
 }
 
-// A box holding the stale body's shapes where the body is now.
+// A box holding the stale body's shapes at its placement.
 cpBB currentBox(const PhysicsBodyNative& native) {
     const cpBB& was = native.indexedBox;
-    const cpVect p = cpBodyGetPosition(native.body);
-    if (cpBodyGetAngle(native.body) != native.indexedAngle) return cpBBNewForCircle(p, reachOf(native));
+    const cpVect p = toCp(native.placement.center);
+    if (double(native.placement.angle) != native.indexedAngle) return cpBBNewForCircle(p, reachOf(native));
     const cpVect d = cpvsub(p, native.indexedPosition);
     return cpBBNew(was.l + d.x, was.b + d.y, was.r + d.x, was.t + d.y);
 }
@@ -78,25 +80,28 @@ void dropSlot(PhysicsWorld::Impl& impl, PhysicsBodyNative& native) {
     native.stale = false;
 }
 
-}  // namespace
-
-void noteIndexed(PhysicsBodyNative& native) {
-    if (native.stale) return;
-    native.indexedBox = shapesBox(native);
-    native.indexedPosition = cpBodyGetPosition(native.body);
-    native.indexedAngle = cpBodyGetAngle(native.body);
+void settle(PhysicsBodyNative& native, cpSpace* space) {
+    applyPlacement(native);
+    cpSpaceReindexShapesForBody(space, native.body);
 }
+
+}  // namespace
 
 void markStale(PhysicsWorld::Impl& impl, PhysicsBodyNative& native) {
     if (native.stale) return;
+    // The simulation's body and shapes are still where they were indexed.
+    native.indexedBox = shapesBox(native);
+    native.indexedPosition = cpBodyGetPosition(native.body);
+    native.indexedAngle = cpBodyGetAngle(native.body);
     native.stale = true;
     native.staleSlot = impl.stale.size();
     impl.stale.push_back(&native);
 }
 
-void reindexBody(PhysicsWorld::Impl& impl, PhysicsBodyNative& native) {
-    if (native.stale) dropSlot(impl, native);
-    cpSpaceReindexShapesForBody(impl.space, native.body);
+void settleStale(PhysicsWorld::Impl& impl, PhysicsBodyNative& native) {
+    if (!native.stale) return;
+    dropSlot(impl, native);
+    settle(native, impl.space);
 }
 
 void forgetStale(PhysicsWorld::Impl& impl, PhysicsBodyNative& native) {
@@ -106,7 +111,7 @@ void forgetStale(PhysicsWorld::Impl& impl, PhysicsBodyNative& native) {
 void reindexAllStale(PhysicsWorld::Impl& impl) {
     for (PhysicsBodyNative* n : impl.stale) {
         n->stale = false;
-        cpSpaceReindexShapesForBody(impl.space, n->body);
+        settle(*n, impl.space);
     }
     impl.stale.clear();
 }
@@ -137,7 +142,7 @@ void reindexStaleNear(PhysicsWorld::Impl& impl, const std::vector<cpBB>& dynamic
         }
         // The last one takes this slot and is looked at next.
         dropSlot(impl, n);
-        cpSpaceReindexShapesForBody(impl.space, n.body);
+        settle(n, impl.space);
     }
 }
 

@@ -128,6 +128,15 @@ void applyShapeGeometry(PhysicsBody& body, PhysicsBodyNative& native, const Line
     native.geometryLinear = linear;
 }
 
+void applyPlacement(PhysicsBodyNative& native) {
+    const BodyPlacement& p = native.placement;
+    cpBodySetPosition(native.body, toCp(p.center));
+    // Setting the very angle it has (sign of zero included) would only compute the same
+    // transform again, and most bodies never turn.
+    const double angle = cpBodyGetAngle(native.body);
+    if (angle != p.angle || std::signbit(angle) != std::signbit(p.angle)) cpBodySetAngle(native.body, p.angle);
+}
+
 namespace {
 
 // Applies kind, mass, moment and materials. Only called while the space is unlocked.
@@ -198,32 +207,31 @@ bool placeBody(PhysicsWorld::Impl& impl, PhysicsBody& body, PhysicsBodyNative& n
         applyShapeGeometry(body, native, p.linear);
         reshaped = true;
     }
-    bool moved = false;
-    if (!native.placed || !samePlacement(native.placement, p) || !isStatic) {
-        if (isStatic && inSpace && !reshaped) noteIndexed(native);
-        cpBodySetPosition(native.body, toCp(p.center));
-        // Setting the very angle it has (sign of zero included) would only compute the same
-        // transform again, and most bodies never turn.
-        const double angle = cpBodyGetAngle(native.body);
-        if (angle != p.angle || std::signbit(angle) != std::signbit(p.angle)) cpBodySetAngle(native.body, p.angle);
-        if (!isStatic) {
-            cpBodySetVelocity(native.body, cpvzero);
-            cpBodySetAngularVelocity(native.body, 0.0);
-        }
-        moved = true;
-    }
+    const bool moved = !native.placed || !samePlacement(native.placement, p) || !isStatic;
     native.placement = p;
     native.placed = true;
     native.placedParent = node->getParent();
     native.placedVersion = node->getTransformVersion();
     // Shapes of fixed bodies live in the static index, which the simulation refreshes only
-    // when told: at once when their geometry was rebuilt, else when a dynamic body comes near
-    // (PhysicsStaleIndex.cpp). Dynamic shapes are refreshed by every step.
+    // when told: at once when their geometry was rebuilt, else a moved one waits until a
+    // dynamic body comes near (PhysicsStaleIndex.cpp). Dynamic shapes are refreshed by every
+    // step.
     if (inSpace && isStatic) {
-        if (reshaped)
-            reindexBody(impl, native);
-        else if (moved)
-            markStale(impl, native);
+        if (!reshaped) {
+            if (moved) markStale(impl, native);
+            return true;
+        }
+        if (moved || native.stale) applyPlacement(native);
+        forgetStale(impl, native);
+        cpSpaceReindexShapesForBody(impl.space, native.body);
+        return true;
+    }
+    if (moved) {
+        applyPlacement(native);
+        if (!isStatic) {
+            cpBodySetVelocity(native.body, cpvzero);
+            cpBodySetAngularVelocity(native.body, 0.0);
+        }
     }
     return true;
 }
@@ -397,9 +405,10 @@ void PhysicsWorld::step(float dt) {
         if (!body->propertiesDirty_ && body->getNode() && keepsPlacement(n, *body->getNode(), impl_->spaceNode))
             continue;
         if (body->propertiesDirty_) {
+            settleStale(*impl_, n);  // a change of kind moves the shapes between indexes as they are
             applyProperties(*body, n);
             body->propertiesDirty_ = false;
-            reindexBody(*impl_, n);
+            cpSpaceReindexShapesForBody(space, n.body);
         }
         placeBody(*impl_, *body, n, true, &parents);
         if (!n.fixed) dynamic.emplace_back(body);

@@ -53,6 +53,7 @@ TEST_F(StaleIndex, FixedBodiesMovedFarAwayAreMetAsIfTheyHadStoodThereAllAlong) {
         {"moved under the hero in the very step they meet", held<Place>({{17, FAR}, {1, UNDER}}), falling, 1},
         {"moved away from under the hero before it passes there", {UNDER, FAR}, held<Vec2>({{35, Vec2(0, -4)}}), 0},
         {"the hero put onto it by code", {FAR, {Vec2(250, 40)}}, held<Vec2>({{3, Vec2()}, {1, Vec2(150, -72)}}), 1},
+        {"moved and turned far from the hero, which stands still", {FAR, {OTHER_FAR.at, 30.f}}, {}, 0},
         // Joining again indexes it afresh where it is; what it waited with before is gone.
         {"left the scene while waiting, joined again under the hero, then moved away",
          held<Place>({{1, FAR}, {4, UNDER}, {1, OTHER_FAR}}), falling, 0, 3},
@@ -103,6 +104,9 @@ TEST_F(StaleIndex, FixedBodiesMovedFarAwayAreMetAsIfTheyHadStoodThereAllAlong) {
                 for (std::size_t e = before; e < events.size(); ++e) log.push_back(std::to_string(i) + " " + events[e]);
             }
             EXPECT_EQ(count("begin"), c.begins) << (reference ? "reference" : "moved platform");
+            // Waiting or not, the body reports where its node puts it.
+            EXPECT_EQ(body->getPosition(), route.back().at);
+            EXPECT_FLOAT_EQ(body->getAngle(), -route.back().rotation * DEG_TO_RAD);
         }
         EXPECT_EQ(logs[0], logs[1]);
     }
