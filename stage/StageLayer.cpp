@@ -138,6 +138,7 @@ TiledObjectGroup* StageLayer::getImageBackGroup3(TiledMap* map) {
 }
 
 void StageLayer::onEnter() {
+    viewChainDepth_ = 0;  // new ancestors: the kept transform to the view is not theirs
     // Every body of a stage is one of its children and the layer scrolls by following the
     // camera: simulated in the layer's own space, the terrain and the other fixed bodies stay
     // put while the view moves. Set before the children enter, so they join in this space.
@@ -148,6 +149,7 @@ void StageLayer::onEnter() {
 
 void StageLayer::onExit() {
     engine::Layer::onExit();
+    viewChainDepth_ = 0;
     if (engine::Scene* scene = getScene())
         if (engine::PhysicsWorld* world = scene->getPhysicsWorld())
             if (world->getSpaceNode() == this) world->setSpaceNode(nullptr);
@@ -196,6 +198,25 @@ std::vector<structImageBack> StageLayer::imageBackQueueSnapshot() const {
     return std::vector<structImageBack>(imageBackQueue.begin(), imageBackQueue.end());
 }
 
-engine::Vec2 StageLayer::toView(const engine::Vec2& layerPoint) const { return convertToWorldSpace(layerPoint); }
+engine::Vec2 StageLayer::toView(const engine::Vec2& layerPoint) const { return viewTransform().apply(layerPoint); }
+
+const engine::AffineTransform& StageLayer::viewTransform() const {
+    // Kept while every node of the chain is the same node with the same geometry version, and
+    // the chain still ends where it ended: the transform is made from their geometry alone.
+    int depth = 0;
+    bool kept = viewChainDepth_ > 0;
+    for (const engine::Node* node = this; kept && node; node = node->getParent(), ++depth)
+        kept = depth < viewChainDepth_ && viewChain_[depth].node == node &&
+               viewChain_[depth].version == node->getTransformVersion();
+    if (kept && depth == viewChainDepth_) return viewTransform_;
+
+    viewTransform_ = getNodeToWorldTransform();
+    depth = 0;
+    const engine::Node* node = this;
+    for (; node && depth < VIEW_CHAIN_LIMIT; node = node->getParent(), ++depth)
+        viewChain_[depth] = {node, node->getTransformVersion()};
+    viewChainDepth_ = node ? 0 : depth;  // a deeper chain is not kept: worked out at every call
+    return viewTransform_;
+}
 
 }  // namespace morvek

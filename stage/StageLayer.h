@@ -320,6 +320,11 @@ protected:
 
     // Converts a point of the layer to view coordinates (the follow action moves the layer).
     engine::Vec2 toView(const engine::Vec2& layerPoint) const;
+    // The layer's transform to view coordinates (getNodeToWorldTransform). The step asks it
+    // about ten times a frame and walking the ancestors each time cost more than the rest of
+    // the queue checks, so it is kept with the node and geometry version of the layer and of
+    // each ancestor it was made from, and made again when any of them differs (main thread).
+    const engine::AffineTransform& viewTransform() const;
     // The x (view coordinates) left of which queued objects and maps are due.
     float spawnHorizon() const;
     void drawClearType();
@@ -355,6 +360,16 @@ protected:
     mutable engine::RefPtr<engine::Node> cameraNode_;
     engine::RefPtr<engine::Node> bestScoreLine_;
     engine::Node* keptChild(engine::RefPtr<engine::Node>& kept, const char* name) const;
+    // See viewTransform: the chain from the layer up to its root (viewChainDepth_ nodes; 0 when
+    // nothing is kept).
+    struct ViewChainLink {
+        const engine::Node* node = nullptr;
+        uint32_t version = 0;
+    };
+    static constexpr int VIEW_CHAIN_LIMIT = 8;
+    mutable ViewChainLink viewChain_[VIEW_CHAIN_LIMIT];
+    mutable int viewChainDepth_ = 0;
+    mutable engine::AffineTransform viewTransform_;
     // The frame loops the stage's enemies share (made on first use).
     engine::RefPtr<GameFrameLoops> enemyLoops_;
     uint64_t queueOrder_ = 0;  // counts the re-sorts of the queues (under mtx)

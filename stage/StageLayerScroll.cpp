@@ -4,6 +4,7 @@
 // score goes to the game scene. Also the best-score marker and the jump judgement.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "actors/GamePlayer.h"
 #include "engine/action/ActionEase.h"
@@ -33,6 +34,42 @@ constexpr float MARKER_TOP_MARGIN = 100.f;
 constexpr float BADGE_RAISE = 25.f;
 constexpr uint8_t LINE_OPACITY = 64;
 constexpr float BADGE_EASE_RATE = 0.3f;
+
+// The right edge of a child's box in view coordinates, as the clean-up decides on it: the
+// larger view x of the box's two right corners.
+float rightInView(const engine::AffineTransform& toView, const engine::Rect& box) {
+    return std::max(toView.apply(engine::Vec2(box.getMaxX(), box.getMinY())).x,
+                    toView.apply(engine::Vec2(box.getMaxX(), box.getMaxY())).x);
+}
+
+// For a transform to the view without rotation or skew (c is ±0), both right corners of a box
+// map to a·maxX + tx: c·y is ±0 for a finite y, and a corner of infinite y maps to NaN, which
+// rightInView's max either passes over or returns, and NaN never removes. So a child is removed
+// only if a·maxX + tx <= line, and with a > 0 that holds for every maxX up to some float and
+// for none above it (both float steps round monotonically). That float is found here: the
+// quotient is a few floats from it at most, and the search steps one float at a time. False
+// when there is none to find (rotated, flipped or degenerate transforms, a line out of range).
+bool lastRemovableX(const engine::AffineTransform& toView, float line, float& out) {
+    const float a = toView.a, tx = toView.tx;
+    if (toView.c != 0.f || !(a > 0.f) || !std::isfinite(a) || !std::isfinite(tx) || !std::isfinite(line))
+        return false;
+    auto atOrLeft = [&](float x) { return a * x + tx <= line; };
+    constexpr float UP = std::numeric_limits<float>::infinity();
+    constexpr int STEP_LIMIT = 64;
+    float x = (line - tx) / a;
+    if (!std::isfinite(x)) return false;
+    int steps = 0;
+    while (!atOrLeft(x)) {
+        x = std::nextafter(x, -UP);
+        if (++steps > STEP_LIMIT) return false;
+    }
+    for (float next = std::nextafter(x, UP); atOrLeft(next); next = std::nextafter(x, UP)) {
+        x = next;
+        if (++steps > STEP_LIMIT) return false;
+    }
+    out = x;
+    return true;
+}
 
 }  // namespace
 
@@ -112,14 +149,18 @@ void StageLayer::updateForStageScroll(float dt) {
     const float removeAt =
         director->getVisibleOrigin().x - REMOVAL_MARGIN * director->getVisibleSize().width;
     // Removing children never moves the layer: its transform to the view is taken once. The
-    // children behind are found first and then removed in child order.
-    const engine::AffineTransform toViewTransform = getNodeToWorldTransform();
+    // children behind are found first and then removed in child order. Nearly every child is
+    // in front of the line: when the transform allows, one compare of its box's right edge with
+    // the last removable x (lastRemovableX) passes it over, and the full form decides the rest.
+    const engine::AffineTransform toViewTransform = viewTransform();
+    float lastX = 0.f;
+    const bool filtered = lastRemovableX(toViewTransform, removeAt, lastX);
     std::size_t firstRemoved = removedChildren_.size();
     for (engine::Node* child : getChildren()) {
         const engine::Rect box = child->getBoundingBox();
-        const float right = std::max(toViewTransform.apply(engine::Vec2(box.getMaxX(), box.getMinY())).x,
-                                     toViewTransform.apply(engine::Vec2(box.getMaxX(), box.getMaxY())).x);
-        if (right <= removeAt && child->getName() != KEEP_NAME) removedChildren_.emplace_back(child);
+        if (filtered && !(box.getMaxX() <= lastX)) continue;
+        if (rightInView(toViewTransform, box) <= removeAt && child->getName() != KEEP_NAME)
+            removedChildren_.emplace_back(child);
     }
     for (std::size_t i = firstRemoved; i < removedChildren_.size(); ++i) removeChild(removedChildren_[i].get(), true);
     for (int n = 0; n < RELEASE_PER_FRAME && !removedChildren_.empty(); ++n) removedChildren_.pop_front();

@@ -137,8 +137,12 @@ public:
     // rotation): whatever is worked out from them alone stays good while it is unchanged.
     uint32_t getTransformVersion() const { return transformVersion_; }
     Vec2 convertToNodeSpaceAR(const Vec2& worldPoint) const;
-    // Content rectangle in the parent's space (axis-aligned bounds).
-    Rect getBoundingBox() const;
+    // Content rectangle in the parent's space (axis-aligned bounds). Kept between geometry
+    // changes, and the check is inline: the stage asks it of every child every frame.
+    Rect getBoundingBox() const {
+        if (boxVersion_ != transformVersion_) refreshBoundingBox();
+        return box_;
+    }
 
     // ---- life-cycle hooks ------------------------------------------------------------------
     virtual void onEnter();
@@ -212,6 +216,8 @@ protected:
     void releaseChildren();
     // Children retained for the length of a hook pass, so a hook may remove siblings safely.
     std::vector<RefPtr<Node>> childrenSnapshot() const;
+    // Works out box_ for the current geometry (see getBoundingBox).
+    void refreshBoundingBox() const;
 
     Vec2 position_;
     Vec2 anchor_;

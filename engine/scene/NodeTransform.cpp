@@ -108,12 +108,9 @@ Vec2 Node::convertToNodeSpaceAR(const Vec2& worldPoint) const {
     return convertToNodeSpace(worldPoint) - getAnchorPointInPoints();
 }
 
-Rect Node::getBoundingBox() const {
-    if (boxVersion_ != transformVersion_) {
-        box_ = getNodeToParentTransform().apply(Rect(0.f, 0.f, contentSize_.width, contentSize_.height));
-        boxVersion_ = transformVersion_;
-    }
-    return box_;
+void Node::refreshBoundingBox() const {
+    box_ = getNodeToParentTransform().apply(Rect(0.f, 0.f, contentSize_.width, contentSize_.height));
+    boxVersion_ = transformVersion_;
 }
 
 void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld, uint8_t parentOpacity) {

@@ -2,11 +2,13 @@
 // clamp, the best-score marker, the score at the goal and the jump judgement.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "StageFixture.h"
 #include "engine/event/Event.h"
+#include "engine/scene/Director.h"
 #include "engine/event/EventDispatcher.h"
 #include "storage/PrivateUserDefault.h"
 
@@ -63,6 +65,96 @@ TEST_F(StageScroll, ChildrenFarBehindTheViewAreRemoved) {
         stage->setPlayerSpeed(0.f);
         stage->updateForStageScroll(DT);
         for (const auto& p : probes) EXPECT_EQ(stage->getChildByName(p.name) != nullptr, p.kept) << p.name;
+    }
+}
+
+// Probes at the float steps around the removal line, for layer transforms that take the
+// one-compare path (unrotated, scaled or not) and for those that do not (rotated, flipped). The
+// decision must be the full rule's: the larger view x of the box's two right corners at or left
+// of the line.
+TEST_F(StageScroll, RemovalLineIsExactToTheFloatWhateverTheLayerTransform) {
+    const struct {
+        const char* name;
+        float scaleX, scaleY, rotation;
+    } layers[] = {{"plain", 1.f, 1.f, 0.f},    {"scaled", 0.8888889f, 0.8888889f, 0.f},
+                  {"stretched", 1.3f, 0.7f, 0.f}, {"rotated", 1.f, 1.f, 30.f},
+                  {"flipped", -1.f, 1.f, 0.f}};
+    constexpr int STEPS = 8;  // floats either side of the line
+    auto* director = engine::Director::getInstance();
+    const float removeAt = director->getVisibleOrigin().x - 0.25f * director->getVisibleSize().width;
+    for (const auto& layer : layers) {
+        SCOPED_TRACE(layer.name);
+        setUpScreen(engine::Size(640, 960), "full");
+        StageLayer* stage = addStage(1);
+        ASSERT_NE(stage, nullptr);
+        stage->setPlayerSpeed(0.f);
+        stage->setPosition(-1000.f, 0.f);
+        stage->setScaleX(layer.scaleX);
+        stage->setScaleY(layer.scaleY);
+        stage->setRotation(layer.rotation);
+        // A point of the line in layer space, then probes whose right edges step float by float.
+        const engine::Vec2 line = stage->convertToNodeSpace(engine::Vec2(removeAt, 0.f));
+        std::vector<engine::Node*> probes;
+        float right = line.x;
+        for (int i = 0; i < STEPS; ++i) right = std::nextafter(right, -INFINITY);
+        for (int i = 0; i <= 2 * STEPS; ++i, right = std::nextafter(right, INFINITY)) {
+            engine::Node* n = engine::Node::create();
+            n->setContentSize(engine::Size(0.f, 0.f));  // one corner: the rotated layer too
+            n->setAnchorPoint(engine::Vec2(0.f, 0.f));
+            n->setPosition(right, line.y);
+            n->setName("probe");
+            stage->addChild(n);
+            probes.push_back(n);
+        }
+        std::vector<bool> expectKept;
+        for (engine::Node* n : probes) {
+            const engine::Rect box = n->getBoundingBox();
+            const float inView = std::max(stage->convertToWorldSpace(engine::Vec2(box.getMaxX(), box.getMinY())).x,
+                                          stage->convertToWorldSpace(engine::Vec2(box.getMaxX(), box.getMaxY())).x);
+            expectKept.push_back(!(inView <= removeAt));
+        }
+        // Both decisions occur, or the probes missed the line.
+        EXPECT_NE(std::count(expectKept.begin(), expectKept.end(), true), 0);
+        EXPECT_NE(std::count(expectKept.begin(), expectKept.end(), false), 0);
+        stage->updateForStageScroll(DT);
+        for (std::size_t i = 0; i < probes.size(); ++i)
+            EXPECT_EQ(probes[i]->getParent() == stage, bool(expectKept[i])) << "probe " << i;
+    }
+}
+
+// A child just in front of the line is kept, then goes on the first frame after it, the layer
+// or an ancestor of the layer moves it across: what the step knows of the layer's place must
+// follow every node between the layer and the view. (The layer stays where it was built, so the
+// hero stays in front and the step goes on.)
+TEST_F(StageScroll, ChildCrossingTheLineGoesOnTheFrameAfterTheMove) {
+    const char* moved[] = {"child", "layer", "layer's parent"};
+    auto* director = engine::Director::getInstance();
+    const float removeAt = director->getVisibleOrigin().x - 0.25f * director->getVisibleSize().width;
+    for (const char* what : moved) {
+        SCOPED_TRACE(what);
+        setUpScreen(engine::Size(640, 960), "full");
+        engine::Node* holder = engine::Node::create();
+        scene->addChild(holder);
+        StageLayer* stage = StageLayer::create(1);
+        ASSERT_NE(stage, nullptr);
+        holder->addChild(stage);
+        stage->setPlayerSpeed(0.f);
+        // Right edge one unit in front of the line.
+        const engine::Vec2 line = stage->convertToNodeSpace(engine::Vec2(removeAt, 0.f));
+        engine::Node* n = engine::Node::create();
+        n->setContentSize(engine::Size(10, 10));
+        n->setAnchorPoint(engine::Vec2(0, 0));
+        n->setPosition(line.x + 1.f - 10.f, 0.f);
+        stage->addChild(n);
+        stage->updateForStageScroll(DT);
+        ASSERT_EQ(n->getParent(), stage);
+        stage->updateForStageScroll(DT);
+        ASSERT_EQ(n->getParent(), stage) << "kept while nothing moves";
+        engine::Node* mover = what == moved[0] ? n : what == moved[1] ? static_cast<engine::Node*>(stage) : holder;
+        mover->setPositionX(mover->getPositionX() - 2.f);
+        ASSERT_NE(stage->getPlayer(), nullptr);
+        stage->updateForStageScroll(DT);
+        EXPECT_EQ(n->getParent(), nullptr);
     }
 }
 
