@@ -4,7 +4,6 @@
 // score goes to the game scene. Also the best-score marker and the jump judgement.
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "actors/GamePlayer.h"
 #include "engine/action/ActionEase.h"
@@ -34,6 +33,9 @@ constexpr float MARKER_TOP_MARGIN = 100.f;
 constexpr float BADGE_RAISE = 25.f;
 constexpr uint8_t LINE_OPACITY = 64;
 constexpr float BADGE_EASE_RATE = 0.3f;
+// Relative slack of the clean-up's quick bound: far more than the few float steps by which the
+// bound's quotient and the full rule's a·x + tx can round apart.
+constexpr float REMOVAL_BOUND_SLACK = 1e-4f;
 
 // The right edge of a child's box in view coordinates, as the clean-up decides on it: the
 // larger view x of the box's two right corners.
@@ -43,32 +45,19 @@ float rightInView(const engine::AffineTransform& toView, const engine::Rect& box
 }
 
 // For a transform to the view without rotation or skew (c is ±0), both right corners of a box
-// map to a·maxX + tx: c·y is ±0 for a finite y, and a corner of infinite y maps to NaN, which
-// rightInView's max either passes over or returns, and NaN never removes. So a child is removed
-// only if a·maxX + tx <= line, and with a > 0 that holds for every maxX up to some float and
-// for none above it (both float steps round monotonically). That float is found here: the
-// quotient is a few floats from it at most, and the search steps one float at a time. False
-// when there is none to find (rotated, flipped or degenerate transforms, a line out of range).
-bool lastRemovableX(const engine::AffineTransform& toView, float line, float& out) {
+// map to a·maxX + tx, so with a > 0 only a child whose maxX is at most about (line - tx) / a can
+// be removed. The bound given here lies a margin beyond that quotient, so however the compiler
+// rounds or fuses a·x + tx, no removable child lies above it; children at or below it go
+// through the full rule, which alone decides. False for rotated, flipped or degenerate
+// transforms, whose children all take the full rule.
+bool removalBoundX(const engine::AffineTransform& toView, float line, float& out) {
     const float a = toView.a, tx = toView.tx;
     if (toView.c != 0.f || !(a > 0.f) || !std::isfinite(a) || !std::isfinite(tx) || !std::isfinite(line))
         return false;
-    auto atOrLeft = [&](float x) { return a * x + tx <= line; };
-    constexpr float UP = std::numeric_limits<float>::infinity();
-    constexpr int STEP_LIMIT = 64;
-    float x = (line - tx) / a;
+    const float x = (line - tx) / a;
     if (!std::isfinite(x)) return false;
-    int steps = 0;
-    while (!atOrLeft(x)) {
-        x = std::nextafter(x, -UP);
-        if (++steps > STEP_LIMIT) return false;
-    }
-    for (float next = std::nextafter(x, UP); atOrLeft(next); next = std::nextafter(x, UP)) {
-        x = next;
-        if (++steps > STEP_LIMIT) return false;
-    }
-    out = x;
-    return true;
+    out = x + REMOVAL_BOUND_SLACK * (1.f + std::fabs(x));
+    return std::isfinite(out);
 }
 
 }  // namespace
@@ -151,14 +140,14 @@ void StageLayer::updateForStageScroll(float dt) {
     // Removing children never moves the layer: its transform to the view is taken once. The
     // children behind are found first and then removed in child order. Nearly every child is
     // in front of the line: when the transform allows, one compare of its box's right edge with
-    // the last removable x (lastRemovableX) passes it over, and the full form decides the rest.
+    // a bound just beyond the last removable x (removalBoundX) passes it over, and the full form decides the rest.
     const engine::AffineTransform toViewTransform = viewTransform();
-    float lastX = 0.f;
-    const bool filtered = lastRemovableX(toViewTransform, removeAt, lastX);
+    float boundX = 0.f;
+    const bool filtered = removalBoundX(toViewTransform, removeAt, boundX);
     std::size_t firstRemoved = removedChildren_.size();
     for (engine::Node* child : getChildren()) {
         const engine::Rect box = child->getBoundingBox();
-        if (filtered && !(box.getMaxX() <= lastX)) continue;
+        if (filtered && !(box.getMaxX() <= boundX)) continue;
         if (rightInView(toViewTransform, box) <= removeAt && child->getName() != KEEP_NAME)
             removedChildren_.emplace_back(child);
     }
