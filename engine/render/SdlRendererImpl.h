@@ -65,7 +65,7 @@ struct SdlRenderer::Impl {
         AffineTransform designToTarget;
         SDL_Texture* target = nullptr;       // window: the picture's target texture
         SDL_Texture* frameTarget = nullptr;  // window: the target the frame was drawn into
-        std::vector<uint8_t> frame;          // surface: the frame's pixels (rows of the surface's pitch)
+        std::unique_ptr<uint8_t[]> frame;    // surface: the frame's pixels (rows of the surface's pitch)
         int frameDrawCalls = 0;
     } picture;
 

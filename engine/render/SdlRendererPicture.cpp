@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include <cstring>
+#include <memory>
 
 #include "engine/core/Log.h"
 #include "engine/render/SdlRenderer.h"
@@ -20,9 +21,10 @@ bool SdlRenderer::beginPicture(int widthPx, int heightPx, const AffineTransform&
         // The picture is drawn where the frame is (the kept pieces' run-length blits go straight
         // onto this surface); the frame's pixels wait aside.
         SDL_Surface* f = s.surface;
-        s.picture.frame.resize(std::size_t(f->pitch) * std::size_t(f->h));
+        const std::size_t bytes = std::size_t(f->pitch) * std::size_t(f->h);
+        s.picture.frame = std::make_unique_for_overwrite<uint8_t[]>(bytes);
         SDL_LockSurface(f);
-        std::memcpy(s.picture.frame.data(), f->pixels, s.picture.frame.size());
+        std::memcpy(s.picture.frame.get(), f->pixels, bytes);
         SDL_UnlockSurface(f);
     } else {
         SDL_Texture* target =
@@ -77,9 +79,9 @@ bool SdlRenderer::endPicture(SdlRenderer& into) {
     if (s.surface != nullptr) {
         SDL_Surface* f = s.surface;
         SDL_LockSurface(f);
-        std::memcpy(f->pixels, s.picture.frame.data(), s.picture.frame.size());
+        std::memcpy(f->pixels, s.picture.frame.get(), std::size_t(f->pitch) * std::size_t(f->h));
         SDL_UnlockSurface(f);
-        s.picture.frame = {};  // a whole frame of memory, needed again only at the next picture
+        s.picture.frame.reset();  // a whole frame of memory, needed again only at the next picture
     } else {
         SDL_SetRenderTarget(s.renderer, s.picture.frameTarget);
         SDL_DestroyTexture(s.picture.target);
