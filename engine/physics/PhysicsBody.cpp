@@ -120,7 +120,7 @@ PhysicsShape* PhysicsBody::addShape(std::unique_ptr<PhysicsShape> shape) {
     // New shapes are built for an untransformed parent; rebuild all for the current one.
     native_->geometryLinear = Linear2();
     shapes_.push_back(std::move(shape));
-    propertiesDirty_ = true;
+    markPropertiesDirty();
     PhysicsShape* added = shapes_.back().get();
     if (PhysicsWorld* world = world_) {
         // Re-joining picks the new shape up (a body without shapes waited outside the space);
@@ -141,12 +141,12 @@ std::vector<PhysicsShape*> PhysicsBody::getShapes() const {
 }
 
 void PhysicsBody::setDynamic(bool dynamic) {
-    if (dynamic_ != dynamic) propertiesDirty_ = true;
+    if (dynamic_ != dynamic) markPropertiesDirty();
     dynamic_ = dynamic;
 }
 
 void PhysicsBody::setRotationEnable(bool enable) {
-    if (rotationEnabled_ != enable) propertiesDirty_ = true;
+    if (rotationEnabled_ != enable) markPropertiesDirty();
     rotationEnabled_ = enable;
 }
 
@@ -156,7 +156,12 @@ void PhysicsBody::setMass(float mass) {
         return;
     }
     mass_ = mass;
+    markPropertiesDirty();
+}
+
+void PhysicsBody::markPropertiesDirty() {
     propertiesDirty_ = true;
+    if (world_) PhysicsWorldAccess::impl(*world_).propertiesChanged = true;
 }
 
 float PhysicsBody::computedMass() const {

@@ -105,6 +105,8 @@ protected:
     friend class PhysicsShape;
 
     PhysicsShape* addShape(std::unique_ptr<PhysicsShape> shape);
+    // Kind, mass or material changed: applied before the next step.
+    void markPropertiesDirty();
     void joinWorldOfNode();
     float computedMass() const;
 

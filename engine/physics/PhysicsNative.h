@@ -66,8 +66,18 @@ struct PhysicsWorld::Impl {
         std::function<void()> fn;
     };
 
+    // What step() needs to see of a fixed body straight below the space node to know that it
+    // keeps its placement: its node and that node's transform version when it was placed. A
+    // null node: the body is looked at in full.
+    struct Watch {
+        const Node* node = nullptr;
+        uint32_t version = 0;
+    };
+
     cpSpace* space = nullptr;
     std::vector<RefPtr<PhysicsBody>> bodies;  // in the space
+    std::vector<Watch> watch;                  // parallel to bodies
+    bool propertiesChanged = false;            // some body's kind, mass or material since the last step
     std::vector<RefPtr<PhysicsBody>> stepDynamic;  // step(): its dynamic bodies, kept for reuse
     std::vector<Op> pending;
     std::vector<PhysicsBodyNative*> stale;  // fixed bodies whose shapes wait to be re-indexed

@@ -8,7 +8,7 @@ namespace engine {
 
 void PhysicsShape::setMaterial(const PhysicsMaterial& material) {
     material_ = material;
-    body_->propertiesDirty_ = true;
+    body_->markPropertiesDirty();
 }
 
 float PhysicsShape::getArea() const {

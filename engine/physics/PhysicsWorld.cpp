@@ -85,18 +85,22 @@ private:
         bool composes;  // node-to-parent then toSpace is the node's own transform to the space
     };
     const Entry& entryFor(const Node* parent) {
-        for (const Entry& e : entries_)
-            if (e.parent == parent) return e;
+        for (std::size_t i = 0; i < count_; ++i)
+            if (entries_[i].parent == parent) return entries_[i];
         bool composes = true;
         if (!space_) {
             for (const Node* p = parent->getParent(); p && composes; p = p->getParent())
                 composes = p->getNodeToParentTransform() == AffineTransform::IDENTITY;
         }
-        entries_.push_back({parent, toSimulationSpace(*parent, space_), composes});
-        return entries_.back();
+        // Past the few parents kept, the last slot is worked out afresh each time.
+        Entry& e = entries_[count_ < ENTRY_MAX ? count_++ : ENTRY_MAX];
+        e = {parent, toSimulationSpace(*parent, space_), composes};
+        return e;
     }
+    static constexpr std::size_t ENTRY_MAX = 4;
     const Node* space_;
-    std::vector<Entry> entries_;
+    Entry entries_[ENTRY_MAX + 1];
+    std::size_t count_ = 0;
 };
 
 }  // namespace
@@ -262,6 +266,7 @@ PhysicsWorld::~PhysicsWorld() {
         if (op.body && op.body->world_ == this) op.body->world_ = nullptr;
     impl_->pending.clear();
     impl_->bodies.clear();
+    impl_->watch.clear();
     cpSpaceFree(impl_->space);
 }
 
@@ -273,6 +278,7 @@ void PhysicsWorld::setSpaceNode(Node* node) {
         body->native_->placed = false;
         body->native_->geometryLinear = Linear2{NAN, NAN, NAN, NAN};
     }
+    for (auto& w : impl_->watch) w = Impl::Watch();
 }
 
 Node* PhysicsWorld::getSpaceNode() const { return impl_->spaceNode; }
@@ -313,6 +319,7 @@ void PhysicsWorld::addNow(PhysicsBody* body) {
     for (cpShape* s : n.shapes) cpSpaceAddShape(impl_->space, s);
     n.inSpace = true;
     impl_->bodies.emplace_back(body);
+    impl_->watch.emplace_back();
 }
 
 void PhysicsWorld::removeBody(PhysicsBody* body) {
@@ -348,7 +355,10 @@ void PhysicsWorld::removeNow(PhysicsBody* body, Node* node) {
     }
     n.inSpace = false;
     auto& v = impl_->bodies;
-    v.erase(std::remove(v.begin(), v.end(), hold), v.end());
+    const auto at = std::find(v.begin(), v.end(), hold);
+    if (at == v.end()) return;
+    impl_->watch.erase(impl_->watch.begin() + (at - v.begin()));
+    v.erase(at);
 }
 
 void PhysicsWorld::addPostStepCallback(std::function<void()> fn) {
@@ -398,12 +408,21 @@ void PhysicsWorld::step(float dt) {
     dynamic.clear();
     // Placing bodies moves no node, so the parents' transforms hold for the whole pass.
     ParentTransforms parents(impl_->spaceNode);
+    const Node* spaceNode = impl_->spaceNode;
+    // Without a change of properties, the watch alone tells the bodies that keep their placement.
+    const bool lookAtAll = impl_->propertiesChanged;
+    impl_->propertiesChanged = false;
     for (std::size_t i = 0; i < impl_->bodies.size(); ++i) {
+        Impl::Watch& w = impl_->watch[i];
+        if (!lookAtAll && w.node && w.node->getTransformVersion() == w.version && w.node->getParent() == spaceNode)
+            continue;
         PhysicsBody* body = impl_->bodies[i].get();
         PhysicsBodyNative& n = *body->native_;
         if (!n.inSpace) continue;
-        if (!body->propertiesDirty_ && body->getNode() && keepsPlacement(n, *body->getNode(), impl_->spaceNode))
+        if (!body->propertiesDirty_ && body->getNode() && keepsPlacement(n, *body->getNode(), spaceNode)) {
+            w = {body->getNode(), n.placedVersion};
             continue;
+        }
         if (body->propertiesDirty_) {
             settleStale(*impl_, n);  // a change of kind moves the shapes between indexes as they are
             applyProperties(*body, n);
@@ -411,6 +430,8 @@ void PhysicsWorld::step(float dt) {
             cpSpaceReindexShapesForBody(space, n.body);
         }
         placeBody(*impl_, *body, n, true, &parents);
+        const bool watched = n.placed && n.fixed && spaceNode && n.placedParent == spaceNode && body->getNode();
+        w = watched ? Impl::Watch{body->getNode(), n.placedVersion} : Impl::Watch();
         if (!n.fixed) dynamic.emplace_back(body);
     }
     if (std::isfinite(dt) && dt > 0.f) {
