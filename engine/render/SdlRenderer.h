@@ -6,7 +6,7 @@
 //  - Headless: no display and no GPU. SDL's dummy video driver and a software renderer drawing
 //    into an off-screen surface; what CI runs.
 //  - Offscreen: a software surface target without touching the video subsystem, with a fixed
-//    design-to-target transform (what RenderTexture draws into).
+//    design-to-target transform (what a RenderTexture keeps its picture in).
 //
 // Coordinates: vertices arrive in design points (origin bottom-left, y up). With a view the
 // design-to-target transform is the view's design-to-frame mapping (scale, y flipped, frame
@@ -27,6 +27,9 @@
 // endPicture, what RenderTexture does when the director draws through one), so the picture is
 // drawn from the uploads and kept pieces the frames already made instead of uploading (and
 // decoding) every texture again in a renderer of its own. The frame being drawn is left as it was.
+// The picture shows what this renderer shows: a software one gives the pixels of a renderer of
+// the picture's own (from kept pieces where the frames made them), an accelerated window its
+// own linear scaling.
 //
 // Life cycle: create with one of the factories (null + one log line on failure), draw frames
 // (clear, drawTriangles..., present), destroy before SDL_Quit. Destroying the renderer frees the
