@@ -190,7 +190,7 @@ void applyProperties(PhysicsBody& body, PhysicsBodyNative& native) {
 
 // Whether a placed body keeps its placement: a fixed one straight below the space node, whose
 // node's own geometry has not changed since (its placement in the space node's coordinates
-// depends on that alone). Checked for every body at every step, so kept small.
+// depends on that alone). step() remembers the answer in its watch list.
 inline bool keepsPlacement(const PhysicsBodyNative& native, const Node& node, const Node* spaceNode) {
     return native.placed && native.fixed && spaceNode && node.getParent() == spaceNode &&
            native.placedParent == spaceNode && native.placedVersion == node.getTransformVersion();
@@ -412,11 +412,14 @@ void PhysicsWorld::step(float dt) {
     // Without a change of properties, the watch alone tells the bodies that keep their placement.
     const bool lookAtAll = impl_->propertiesChanged;
     impl_->propertiesChanged = false;
-    for (std::size_t i = 0; i < impl_->bodies.size(); ++i) {
-        Impl::Watch& w = impl_->watch[i];
+    Impl::Watch* const watch = impl_->watch.data();
+    const RefPtr<PhysicsBody>* const bodies = impl_->bodies.data();
+    const std::size_t count = impl_->bodies.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Impl::Watch& w = watch[i];
         if (!lookAtAll && w.node && w.node->getTransformVersion() == w.version && w.node->getParent() == spaceNode)
             continue;
-        PhysicsBody* body = impl_->bodies[i].get();
+        PhysicsBody* body = bodies[i].get();
         PhysicsBodyNative& n = *body->native_;
         if (!n.inSpace) continue;
         if (!body->propertiesDirty_ && body->getNode() && keepsPlacement(n, *body->getNode(), spaceNode)) {
