@@ -270,6 +270,20 @@ TEST_F(World, NonFiniteNodesAndKindChangesDoNotUpsetTheSimulation) {
     EXPECT_EQ(count("begin"), 1);
 }
 
+TEST_F(World, AStillFixedBodyBelowTheSpaceNodeTakesAChangeOfKind) {
+    // The step passes over fixed bodies whose nodes stay still in the space node; a change of
+    // kind must still reach them.
+    world->setSpaceNode(root);
+    Node* hero = addNode("hero", Vec2(100, 100), Size(10, 10), box(10, 10, true));
+    Node* crate = addNode("crate", Vec2(108, 100), Size(10, 10), box(10, 10, false));
+    step(3);
+    EXPECT_EQ(crate->getPosition(), Vec2(108, 100)) << "a fixed body is never pushed";
+    hero->setPosition(100, 100);
+    crate->getPhysicsBody()->setDynamic(true);
+    step();
+    EXPECT_GT(crate->getPositionX(), 108.f) << "made dynamic, it is pushed away from the hero";
+}
+
 TEST_F(World, BodiesOfAPhysicsFreeSceneStayOutOfAnyWorld) {
     Scene* plain = Scene::create();
     plain->retain();
