@@ -119,43 +119,78 @@ void GameEnemy::initShape(float, int kind) {
     setPhysicsBody(body);
 }
 
-void GameEnemy::setSharedLoops(GameFrameLoops* loops) { loops_ = loops; }
+void GameEnemy::setSharedLoops(GameFrameLoops* loops) {
+    loops_ = loops;
+    preparedFrames_ = {};
+}
 
 engine::Animate* GameEnemy::frameLoop(int first, int last, float delay) const {
     return loops_ ? loops_->animate(fileFormat_, first, last, delay)
                   : AnimateCreator::createAnimate(fileFormat_, first, last, delay);
 }
 
-void GameEnemy::doAction() {
-    GameObject::doAction();
-
+engine::RefPtr<engine::Action> GameEnemy::makeFrameLoop(engine::Animate* played[2], bool& complete) const {
+    played[0] = played[1] = nullptr;
+    complete = true;
     engine::ActionInterval* frames = nullptr;
     switch (enemyType_) {
         case Enemy7:
         case Enemy8:
         case Enemy9:
-            frames = frameLoop(1, 2, 0.25f);
+            frames = played[0] = frameLoop(1, 2, 0.25f);
+            complete = played[0] != nullptr;
             break;
         case Toge:
             break;
         case TogeBall1:
         case TogeBall2:
-            frames = engine::Sequence::create(frameLoop(1, 3, 0.2f),
-                                              engine::DelayTime::create(0.4f),
-                                              frameLoop(2, 1, 0.2f),
+            played[0] = frameLoop(1, 3, 0.2f);
+            played[1] = frameLoop(2, 1, 0.2f);
+            frames = engine::Sequence::create(played[0], engine::DelayTime::create(0.4f), played[1],
                                               engine::DelayTime::create(0.4f));
+            complete = played[0] && played[1];
             break;
         default:
-            frames = frameLoop(1, 2, 0.2f);
+            frames = played[0] = frameLoop(1, 2, 0.2f);
+            complete = played[0] != nullptr;
             break;
     }
+    return frames ? engine::RepeatForever::create(frames) : nullptr;
+}
+
+void GameEnemy::prepareAction() {
+    GameObject::prepareAction();
+    preparedFrames_ = {};
+    if (!loops_) return;
+    bool complete = false;
+    preparedFrames_.loop = makeFrameLoop(preparedFrames_.played, complete);
+    // A frame missing now might be there at doAction: then the loop is made there, as it was.
+    preparedFrames_.made = complete;
+    if (!complete) preparedFrames_ = {};
+}
+
+void GameEnemy::doAction() {
+    GameObject::doAction();
+
+    // The loop made ahead plays shared animations; it stands only while each is still the one the
+    // loops would give now (a sheet reloaded in between makes them anew).
+    bool current = preparedFrames_.made && loops_;
+    for (const engine::Animate* a : preparedFrames_.played)
+        if (current && a) current = loops_->gives(*a);
+    engine::RefPtr<engine::Action> loop;
+    if (current) {
+        loop = std::move(preparedFrames_.loop);
+    } else {
+        engine::Animate* played[2];
+        bool complete = false;
+        loop = makeFrameLoop(played, complete);
+    }
+    preparedFrames_ = {};
     // A restart replaces the frame loop instead of stacking a second one.
     stopActionByTag(ANIMATION_TAG);
-    if (!frames) return;
-    engine::Action* loop = engine::RepeatForever::create(frames);
     if (!loop) return;
     loop->setTag(ANIMATION_TAG);
-    runAction(loop);
+    runAction(loop.get());
 }
 
 void GameEnemy::setFlippedX(bool f) { GameObject::setFlippedX(f); }

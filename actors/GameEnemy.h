@@ -52,12 +52,18 @@ public:
     void initShape(float scale, int kind);
 
     void doAction() override;
+    // Also makes the frame loop ahead, when the loops are shared (only they can tell at doAction
+    // that the frames it plays are still the cache's); doAction runs it.
+    void prepareAction() override;
     // Frame loops taken from `loops` (shared by the enemies of one stage) instead of being made
     // for this enemy alone; null makes its own. Set before doAction.
     void setSharedLoops(GameFrameLoops* loops);
     virtual int getEnemyType() const { return enemyType_; }
     virtual const std::string& getFileFormat() const { return fileFormat_; }
-    virtual void setFileFormat(const std::string& f) { fileFormat_ = f; }
+    virtual void setFileFormat(const std::string& f) {
+        fileFormat_ = f;
+        preparedFrames_ = {};
+    }
     void setFlippedX(bool f) override;
     void setFlippedY(bool f) override;
 
@@ -69,6 +75,16 @@ public:
 private:
     // The kind's frames first..last, `delay` seconds each.
     engine::Animate* frameLoop(int first, int last, float delay) const;
+    // The kind's endless frame loop, not started (null for a kind without one); `played` gets
+    // the Animates in it, `complete` whether none of the kind's Animates is missing.
+    engine::RefPtr<engine::Action> makeFrameLoop(engine::Animate* played[2], bool& complete) const;
+    // What prepareAction made: the loop and the Animates in it, from loops_.
+    struct PreparedFrames {
+        engine::RefPtr<engine::Action> loop;
+        engine::Animate* played[2] = {nullptr, nullptr};  // inside loop
+        bool made = false;
+    };
+    PreparedFrames preparedFrames_;
 
     int enemyType_ = Unknown;
     std::string fileFormat_;

@@ -51,4 +51,12 @@ engine::Animate* GameFrameLoops::animate(const std::string& pattern, int first, 
     return engine::Animate::create(entry.animation);
 }
 
+bool GameFrameLoops::gives(const engine::Animate& made) const {
+    const engine::Animation* animation = made.getAnimation();
+    if (!animation) return false;
+    for (const auto& entry : entries_)
+        if (entry->animation == animation) return stillCurrent(*entry);
+    return false;
+}
+
 }  // namespace morvek

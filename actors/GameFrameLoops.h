@@ -30,6 +30,10 @@ public:
     // when the sprite-frame cache no longer gives the very frames it holds (a sheet reloaded or
     // removed), so a shared loop never shows frames the cache has let go.
     engine::Animate* animate(const std::string& pattern, int first, int last, float delay);
+    // True when `made` (from animate) plays the animation animate would give for its frames now:
+    // the same one, its frames still the cache's. An Animate made earlier and not yet run may
+    // then stand in for a new one.
+    bool gives(const engine::Animate& made) const;
 
     GameFrameLoops() = default;
     ~GameFrameLoops() override;

@@ -1,6 +1,8 @@
 #include "actors/GameObject.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -97,6 +99,7 @@ void GameObject::initProperty() {
     actionRollingDuration_ = 0.f;
     actionRollingRotate_ = 0.f;
     moveByArray_.clear();
+    prepared_ = {};
 }
 
 void GameObject::setCustomProperty(const engine::PropertyMap& properties) {
@@ -184,7 +187,7 @@ std::vector<Vec2> GameObject::createRollingPointArray() const {
     return points;
 }
 
-void GameObject::doSubAction(float) {
+void GameObject::makeMovement(engine::RefPtr<engine::Action>& move, engine::RefPtr<engine::Action>& spin) const {
     const float d1 = actionDelayTime_;
     const float w2 = actionWait2DelayTime_;
     const float e = actionEndDelayTime_;
@@ -254,6 +257,34 @@ void GameObject::doSubAction(float) {
         default:
             break;
     }
+    move = action;
+    spin = nullptr;
+    if (action && travels(actionType_) && actionRollingDuration_ >= 0.f && actionRollingRotate_ != 0.f)
+        spin = RepeatForever::create(engine::RotateBy::create(actionRollingDuration_, actionRollingRotate_));
+}
+
+void GameObject::prepareAction() {
+    prepared_ = {};
+    makeMovement(prepared_.move, prepared_.spin);
+    prepared_.flippedX = isFlippedX();
+    prepared_.position = getPosition();
+    prepared_.made = true;
+}
+
+void GameObject::doSubAction(float) {
+    engine::RefPtr<engine::Action> action, spin;
+    // Only Roll reads the position (its spline points are absolute); compared bit for bit, as a
+    // signed zero would give other points.
+    const Vec2 at = getPosition();
+    const bool samePlace = std::bit_cast<uint32_t>(at.x) == std::bit_cast<uint32_t>(prepared_.position.x) &&
+                           std::bit_cast<uint32_t>(at.y) == std::bit_cast<uint32_t>(prepared_.position.y);
+    if (prepared_.made && prepared_.flippedX == isFlippedX() && (actionType_ != Roll || samePlace)) {
+        action = std::move(prepared_.move);
+        spin = std::move(prepared_.spin);
+    } else {
+        makeMovement(action, spin);
+    }
+    prepared_ = {};
     if (!action) return;
 
     if (getActionByTag(MOVE_ACTION_TAG)) {
@@ -262,13 +293,11 @@ void GameObject::doSubAction(float) {
     }
     action->setTag(MOVE_ACTION_TAG);
     if (actionType_ == MoveOnce || actionType_ == MoveWrap) scheduleUpdate();
-    runAction(action);
+    runAction(action.get());
 
-    if (travels(actionType_) && actionRollingDuration_ >= 0.f && actionRollingRotate_ != 0.f) {
-        engine::Action* spin =
-            RepeatForever::create(engine::RotateBy::create(actionRollingDuration_, actionRollingRotate_));
+    if (spin) {
         spin->setTag(MOVE_ACTION_TAG);
-        runAction(spin);
+        runAction(spin.get());
     }
 }
 

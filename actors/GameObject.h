@@ -1,13 +1,17 @@
 // A sprite whose movement is written in the properties of its map object: the action type, how
 // far, how long, the pauses, and an optional spin. Enemies and the stage's picture objects are
 // GameObjects; the stage hands each its property map (setCustomProperty) and starts it (doAction).
+// The movement may be made earlier (prepareAction), while the object waits to be attached; it is
+// still started only by doAction.
 // Life cycle: leaving the running scene cancels its scheduled callbacks.
 #pragma once
 
 #include <vector>
 
-#include "engine/core/Types.h"
+#include "engine/action/Action.h"
 #include "engine/core/PropertyMap.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Types.h"
 #include "engine/render/Sprite.h"
 
 namespace morvek {
@@ -55,9 +59,15 @@ public:
     virtual float getActionFirstDelayTime() const { return actionFirstDelayTime_; }
     virtual void setActionFirstDelayTime(float v) { actionFirstDelayTime_ = v; }
     virtual float getActionWait2DelayTime() const { return actionWait2DelayTime_; }
-    virtual void setActionWait2DelayTime(float v) { actionWait2DelayTime_ = v; }
+    virtual void setActionWait2DelayTime(float v) {
+        actionWait2DelayTime_ = v;
+        prepared_ = {};
+    }
     virtual float getActionEndDelayTime() const { return actionEndDelayTime_; }
-    virtual void setActionEndDelayTime(float v) { actionEndDelayTime_ = v; }
+    virtual void setActionEndDelayTime(float v) {
+        actionEndDelayTime_ = v;
+        prepared_ = {};
+    }
     virtual ActionType getActionType() const { return actionType_; }
     virtual ActionSubType_RotateByRepeat1 getSubTypeRotateByRepeat1() const { return subTypeRotateByRepeat1_; }
     virtual bool getActionFlippedX() const { return actionFlippedX_; }
@@ -75,6 +85,13 @@ public:
 
     // Builds and runs the movement now (the argument is ignored).
     void doSubAction(float ignored);
+    // Makes the movement (and its spin) now, without running it: the next doSubAction runs these
+    // instead of making its own, provided nothing they are made from changed in between (the
+    // properties, the flip, and for Roll the position; anything else makes them again). For a
+    // stack of enemies attached in one frame, making them was most of the cost of starting them.
+    virtual void prepareAction();
+    // True while a prepared movement waits for doSubAction.
+    bool hasPreparedAction() const { return prepared_.made; }
     // The spline points of Roll around the circle centre.
     std::vector<engine::Vec2> createRollingPointArray() const;
     void initProperty();
@@ -104,6 +121,20 @@ protected:
     float actionRollingDuration_ = 0.f;
     float actionRollingRotate_ = 0.f;
     bool flagSound_ = false;
+
+private:
+    // The movement and the spin that runs with it as the properties give them now (either may be
+    // null; no spin without a movement). Not started.
+    void makeMovement(engine::RefPtr<engine::Action>& move, engine::RefPtr<engine::Action>& spin) const;
+    // What prepareAction made, with the inputs besides the properties it was made from.
+    struct PreparedMovement {
+        engine::RefPtr<engine::Action> move;
+        engine::RefPtr<engine::Action> spin;
+        bool flippedX = false;
+        engine::Vec2 position;
+        bool made = false;
+    };
+    PreparedMovement prepared_;
 };
 
 }  // namespace morvek

@@ -1,6 +1,8 @@
 // Building ahead: the nodes of queued objects that will soon come due are made a few a frame,
 // so the frame an object comes due only attaches it. The walks that attach (createEnemy and the
-// others) and their order are unchanged; a node made ahead is exactly the node they would make.
+// others) and their order are unchanged; a node made ahead is exactly the node they would make,
+// and an enemy's actions made ahead are exactly the ones its doAction would make.
+#include "actors/GameEnemy.h"
 #include "engine/scene/Director.h"
 #include "stage/StageLayer.h"
 
@@ -59,7 +61,11 @@ void StageLayer::buildAhead() {
     while (budget > 0 && aheadEnemies_.size() < enemyQueue.size()) {
         engine::PropertyMap& entry = enemyQueue[aheadEnemies_.size()];
         if (!(dueAt(entry) < reach)) break;
-        aheadEnemies_.push_back(makeEnemy(entry));
+        engine::RefPtr<engine::Node> made = makeEnemy(entry);
+        // Its movement and frame loop too: a stack of ten coming due in one frame then only runs
+        // them. They start on attach (doAction), as before; one whose inputs changed is made anew.
+        if (made) static_cast<GameEnemy*>(made.get())->prepareAction();
+        aheadEnemies_.push_back(std::move(made));
         --budget;
     }
     while (budget > 0 && aheadTriggers_.size() < triggerQueue.size()) {
