@@ -44,6 +44,7 @@ engine::Animate* GameFrameLoops::animate(const std::string& pattern, int first, 
         if (made) made->retain();
         if (entry.animation) entry.animation->release();
         entry.animation = made;
+        entry.checkedInRun = 0;
         const engine::SpriteFrameCache& cache = engine::SpriteFrameCache::instance();
         entry.frames.clear();
         for (const std::string& name : entry.names) entry.frames.push_back(cache.getSpriteFrameByName(name));
@@ -54,9 +55,24 @@ engine::Animate* GameFrameLoops::animate(const std::string& pattern, int first, 
 bool GameFrameLoops::gives(const engine::Animate& made) const {
     const engine::Animation* animation = made.getAnimation();
     if (!animation) return false;
-    for (const auto& entry : entries_)
-        if (entry->animation == animation) return stillCurrent(*entry);
+    for (const auto& entry : entries_) {
+        if (entry->animation != animation) continue;
+        if (openRun_ != 0 && entry->checkedInRun == openRun_) return true;
+        if (!stillCurrent(*entry)) return false;
+        entry->checkedInRun = openRun_;
+        return true;
+    }
     return false;
+}
+
+GameFrameLoops::CheckRun::CheckRun(GameFrameLoops* loops) {
+    if (!loops || loops->openRun_ != 0) return;
+    loops_ = loops;
+    loops_->openRun_ = ++loops_->runsOpened_;
+}
+
+GameFrameLoops::CheckRun::~CheckRun() {
+    if (loops_) loops_->openRun_ = 0;
 }
 
 }  // namespace morvek

@@ -7,6 +7,7 @@
 // given to, so it goes when they go. Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,22 @@ public:
     // then stand in for a new one.
     bool gives(const engine::Animate& made) const;
 
+    // While one is open, gives() checks each animation against the cache once instead of at
+    // every call. Open one only around work that cannot change the sprite-frame cache, such as
+    // a walk that attaches a stack of enemies and starts their actions (each check looks up every
+    // frame by name, and ten enemies of one kind asked the same thing ten times). Nested ones
+    // add nothing.
+    class CheckRun {
+    public:
+        explicit CheckRun(GameFrameLoops* loops);
+        ~CheckRun();
+        CheckRun(const CheckRun&) = delete;
+        CheckRun& operator=(const CheckRun&) = delete;
+
+    private:
+        GameFrameLoops* loops_ = nullptr;  // null: another run was open, or no loops
+    };
+
     GameFrameLoops() = default;
     ~GameFrameLoops() override;
 
@@ -46,11 +63,14 @@ private:
         std::vector<std::string> names;
         std::vector<const engine::SpriteFrame*> frames;  // the cache's answer per name (null: missing)
         engine::Animation* animation = nullptr;          // retained
+        mutable uint64_t checkedInRun = 0;  // the run in which gives() last found it current
     };
     static bool stillCurrent(const Entry& entry);
     Entry& entryFor(const std::string& pattern, int first, int last, float delay);
     // A stage's enemies come in a dozen kinds at most (the hero has a handful of poses): a short list, searched without building a key.
     std::vector<std::unique_ptr<Entry>> entries_;
+    uint64_t openRun_ = 0;  // the open CheckRun's number; 0 when none is open
+    uint64_t runsOpened_ = 0;
 };
 
 }  // namespace morvek

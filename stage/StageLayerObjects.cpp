@@ -171,6 +171,9 @@ void StageLayer::createEnemy() {
     std::lock_guard<std::mutex> lock(mtx);
     dropAheadIfResorted();
     const float horizon = spawnHorizon();
+    // Nothing in this walk changes the sprite-frame cache: the frame loops made ahead for a
+    // stack of one kind are checked against it once.
+    GameFrameLoops::CheckRun checkOnce(enemyLoops_.get());
     auto it = enemyQueue.begin();
     while (it != enemyQueue.end()) {
         if (!(toView(duePoint(*it)).x < horizon)) break;  // ordered: nothing further is due

@@ -135,6 +135,38 @@ TEST_F(EnemyPreparedTest, PreparedActionsStartOnAttachAndPlayAsMadeThen) {
     }
 }
 
+// A stage attaches a stack inside a check run (the cache cannot change there); a sheet reloaded
+// after the run closed is seen by the next run's enemies.
+TEST_F(EnemyPreparedTest, ASheetReloadedBetweenCheckRunsIsSeen) {
+    const PropertyMap still{{"ActionType", Value("0")}};
+    engine::RefPtr<GameEnemy> first(make("main_fire", still));
+    engine::RefPtr<GameEnemy> second(make("main_fire", still));
+    engine::RefPtr<GameEnemy> onTime(make("main_fire", still));
+    first->prepareAction();
+    second->prepareAction();
+    {
+        morvek::GameFrameLoops::CheckRun run(loops.get());
+        scene->addChild(first.get());
+        first->doAction();
+    }
+    addFrame("main_fire_2.png", 14, 14);
+    {
+        morvek::GameFrameLoops::CheckRun run(loops.get());
+        for (GameEnemy* e : {second.get(), onTime.get()}) {
+            scene->addChild(e);
+            e->doAction();
+        }
+    }
+    const engine::SpriteFrame* reloaded = engine::SpriteFrameCache::instance().getSpriteFrameByName("main_fire_2.png");
+    bool shown = false;
+    for (int f = 0; f < 30; ++f) {
+        frames(1);
+        ASSERT_EQ(second->getSpriteFrame(), onTime->getSpriteFrame()) << "frame " << f;
+        shown = shown || second->getSpriteFrame() == reloaded;
+    }
+    EXPECT_TRUE(shown) << "the second enemy should play the reloaded frame";
+}
+
 // A stage drops the enemies it made ahead when its queues are re-sorted: whatever they prepared
 // goes with them.
 TEST_F(EnemyPreparedTest, AnEnemyDroppedBeforeItIsAttachedLeavesNothing) {
