@@ -41,7 +41,7 @@ struct PhysicsBodyNative {
     bool inSpace = false;
     bool placed = false;
     bool fixed = false;  // the simulation's STATIC type, mirrored where it is set (no call to ask)
-    BodyPlacement placement;  // as last given to the simulation
+    BodyPlacement placement;  // where the node last put the body (the simulation's body too, unless stale)
     Linear2 geometryLinear;   // the linear part the shapes' geometry was built with
     // The node's parent and transform version when last placed: a fixed body straight below
     // the world's space node keeps its placement while neither changes.
@@ -123,7 +123,6 @@ void markStale(PhysicsWorld::Impl& impl, PhysicsBodyNative& native);
 void settleStale(PhysicsWorld::Impl& impl, PhysicsBodyNative& native);
 // A body leaving the space is no longer waiting.
 void forgetStale(PhysicsWorld::Impl& impl, PhysicsBodyNative& native);
-void reindexAllStale(PhysicsWorld::Impl& impl);
 // A placed dynamic body's box as the coming step's collision detection will see it (its shapes'
 // boxes are brought up to date); false when the body is in motion, so that the step moves it
 // before the detection.

@@ -85,6 +85,14 @@ void settle(PhysicsBodyNative& native, cpSpace* space) {
     cpSpaceReindexShapesForBody(space, native.body);
 }
 
+void reindexAllStale(PhysicsWorld::Impl& impl) {
+    for (PhysicsBodyNative* n : impl.stale) {
+        n->stale = false;
+        settle(*n, impl.space);
+    }
+    impl.stale.clear();
+}
+
 }  // namespace
 
 void markStale(PhysicsWorld::Impl& impl, PhysicsBodyNative& native) {
@@ -106,14 +114,6 @@ void settleStale(PhysicsWorld::Impl& impl, PhysicsBodyNative& native) {
 
 void forgetStale(PhysicsWorld::Impl& impl, PhysicsBodyNative& native) {
     if (native.stale) dropSlot(impl, native);
-}
-
-void reindexAllStale(PhysicsWorld::Impl& impl) {
-    for (PhysicsBodyNative* n : impl.stale) {
-        n->stale = false;
-        settle(*n, impl.space);
-    }
-    impl.stale.clear();
 }
 
 bool boxForDetection(PhysicsBodyNative& native, cpBB& out) {
