@@ -3,11 +3,13 @@
 // queues after some nodes were made.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "StageFixture.h"
+#include "actors/GameEnemy.h"
 
 namespace morvek::test {
 namespace {
@@ -55,6 +57,50 @@ TEST_F(StageBuildAhead, NodesMadeAheadAreAttachedAsTheyWouldBeOnTime) {
     for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], expected[i]) << "after walk " << i;
     EXPECT_GT(countChildren(ahead, "enemy") + countChildren(ahead, "collision"), 10)
         << "the walks should have built objects of the later maps";
+}
+
+// The enemies after each walk and a few frames of play: position, rotation, flip and running
+// actions. With `ahead`, their nodes and actions are made ahead between the walks.
+std::vector<std::string> enemiesWhilePlaying(StageLayer* stage, bool ahead, const std::function<void()>& play) {
+    std::vector<std::string> seen;
+    constexpr int MADE_BETWEEN_WALKS = 3;
+    constexpr int WALKS = 30;
+    constexpr float SCROLL = 100.f;
+    stage->stopAllActions();  // the camera's follow would put the layer back at every frame
+    stage->initStageLoadSync();
+    for (int walk = 0; walk < WALKS; ++walk) {
+        stage->setPositionX(stage->getPositionX() - SCROLL);
+        if (ahead)
+            for (int i = 0; i < MADE_BETWEEN_WALKS; ++i) stage->buildAhead();
+        stage->createEnemy();
+        play();
+        std::ostringstream line;
+        line << std::hexfloat;
+        for (engine::Node* c : stage->getChildren()) {
+            if (c->getName() != "enemy") continue;
+            auto* e = static_cast<GameEnemy*>(c);
+            line << e->getPositionX() << "," << e->getPositionY() << "r" << e->getRotation() << "f"
+                 << e->isFlippedX() << "a" << e->getNumberOfRunningActions() << " ";
+        }
+        seen.push_back(line.str());
+    }
+    return seen;
+}
+
+TEST_F(StageBuildAhead, EnemiesWhoseActionsWereMadeAheadPlayAsTheyWouldOnTime) {
+    setUpScreen(engine::Size(640, 960), "thread");
+    constexpr int FRAMES_PER_WALK = 7;
+    auto play = [this] { step(FRAMES_PER_WALK); };
+    StageLayer* onTime = addStage(3);
+    ASSERT_NE(onTime, nullptr);
+    const std::vector<std::string> expected = enemiesWhilePlaying(onTime, false, play);
+    onTime->removeFromParent();
+    StageLayer* ahead = addStage(3);
+    ASSERT_NE(ahead, nullptr);
+    const std::vector<std::string> got = enemiesWhilePlaying(ahead, true, play);
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], expected[i]) << "after walk " << i;
+    EXPECT_GT(countChildren(ahead, "enemy"), 5) << "the walks should have attached enemies";
 }
 
 }  // namespace
