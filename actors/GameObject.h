@@ -86,9 +86,11 @@ public:
     // Builds and runs the movement now (the argument is ignored).
     void doSubAction(float ignored);
     // Makes the movement (and its spin) now, without running it: the next doSubAction runs these
-    // instead of making its own, provided nothing they are made from changed in between (the
-    // properties, the flip, and for Roll the position; anything else makes them again). For a
-    // stack of enemies attached in one frame, making them was most of the cost of starting them.
+    // instead of making its own while what they were made from is unchanged. setCustomProperty,
+    // initProperty and the pause setters drop them; doSubAction makes its own when the flip or,
+    // for Roll, the position differs (a subclass writing the action fields directly must make
+    // them again). For a stack of enemies attached in one frame, making them was most of the
+    // cost of starting them.
     virtual void prepareAction();
     // True while a prepared movement waits for doSubAction.
     bool hasPreparedAction() const { return prepared_.made; }
