@@ -47,6 +47,7 @@ bool medianStats(const std::vector<bench::FrameStats>& runs, bench::FrameStats& 
     out.meanUs = median(&bench::FrameStats::meanUs);
     out.p99Us = median(&bench::FrameStats::p99Us);
     out.maxUs = median(&bench::FrameStats::maxUs);
+    out.meanButWorstUs = median(&bench::FrameStats::meanButWorstUs);
     return true;
 }
 
@@ -106,6 +107,9 @@ void BM_StageDenseRatio(benchmark::State& state) {
     state.counters["dense_p99_us"] = d.p99Us;
     state.counters["mean_ratio"] = a.meanUs > 0 ? d.meanUs / a.meanUs : 0.0;
     state.counters["p99_ratio"] = a.p99Us > 0 ? d.p99Us / a.p99Us : 0.0;
+    state.counters["shipped_mean_but_worst_us"] = a.meanButWorstUs;
+    state.counters["dense_mean_but_worst_us"] = d.meanButWorstUs;
+    state.counters["mean_but_worst_ratio"] = a.meanButWorstUs > 0 ? d.meanButWorstUs / a.meanButWorstUs : 0.0;
     state.counters["dense_score"] = double(d.score);
     state.counters["runs"] = double(RUNS_WITHOUT_DRAWING);
 }

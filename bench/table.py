@@ -60,7 +60,7 @@ def main():
     row("score of the run (a cleared replay: 10000)", [get(f"BM_StageRunFrames/{s}/0/0", "score") for s in STAGES],
         lambda v: f"{v:.0f}", "", lambda v: True)
     # Ratios from shipped and dense runs taken in turns (BM_StageDenseRatio).
-    for key, name in (("mean", "mean"), ("p99", "p99")):
+    for key, name in (("mean", "mean"), ("mean_but_worst", "mean (all but the worst)"), ("p99", "p99")):
         ratio = [get(f"BM_StageDenseRatio/{s}", f"{key}_ratio") for s in STAGES]
         row(f"10x objects: frame {name} ratio, no drawing", ratio, lambda v: f"{v:.2f}x", "<= 1.5x",
             lambda v: v <= 1.5)

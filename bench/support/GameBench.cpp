@@ -126,6 +126,8 @@ FrameStats summarise(std::vector<double> frameUs) {
     std::sort(frameUs.begin(), frameUs.end());
     s.p99Us = frameUs[std::size_t(double(frameUs.size() - 1) * 0.99)];
     s.maxUs = frameUs.back();
+    if (frameUs.size() > 1)
+        s.meanButWorstUs = (s.meanUs * double(frameUs.size()) - s.maxUs) / double(frameUs.size() - 1);
     return s;
 }
 

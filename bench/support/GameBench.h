@@ -41,6 +41,9 @@ void tearDownEngine();
 
 struct FrameStats {
     double meanUs = 0.0, p99Us = 0.0, maxUs = 0.0;
+    // The mean of every frame but the worst: without drawing the worst is the end-of-game
+    // capture (~100 ms, nothing uploaded yet), which alone is most of a shipped run's mean.
+    double meanButWorstUs = 0.0;
     uint64_t frames = 0;
     int64_t score = 0;
 };
