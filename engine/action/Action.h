@@ -31,6 +31,12 @@ public:
     virtual void step(float dt);
     // Progress in [0, 1].
     virtual void update(float t);
+    // Whether the manager may put off this action's last release to a later frame: true when
+    // destroying it only frees memory (its own, its members', the animations and frames it
+    // holds) and touches no node. An action whose destruction may end objects that act on the
+    // world (a function whose captures may own nodes, a retained node) says false and is
+    // released at once; composites say true only when all their members do.
+    virtual bool canReleaseLater() const { return true; }
 
     Node* getTarget() const { return target_; }
     void setTarget(Node* t) { target_ = t; }
@@ -69,6 +75,11 @@ protected:
 // they end or are stopped), and stepping never frees a node or action it is still using:
 // actions may stop themselves, each other or remove their node from inside a step. A finished
 // action is stopped and released; removing an action calls its stop().
+//
+// The manager's last reference to a finished or removed action is dropped a few actions an
+// update later rather than at once (see retire()), so a frame that ends many action trees does
+// not pay for destroying all of them: the action stops at the same moment, only the freeing
+// moves. Actions that are not canReleaseLater() are released at once.
 class ActionManager {
 public:
     ActionManager();
@@ -95,6 +106,17 @@ private:
     // these without a table search per target).
     std::vector<TargetActions*> order_;
     bool updating_ = false;
+
+    // Takes over the manager's reference to a stopped action that left the tables.
+    void retire(Action* action);
+    // Releases the oldest retired actions: RETIRE_PER_UPDATE, or 1/RETIRE_SHARE of the list when
+    // that is more, so the list shrinks geometrically when it is long and cannot grow without bound.
+    void releaseRetired();
+    static constexpr std::size_t RETIRE_PER_UPDATE = 8;
+    static constexpr std::size_t RETIRE_SHARE = 8;
+    // Stopped actions whose last release by the manager is pending, oldest first. They hold no
+    // reference to their old target (stop() cleared it) and their destructors do not touch it.
+    std::vector<Action*> retired_;
 };
 
 }  // namespace engine

@@ -61,6 +61,13 @@ Sequence::~Sequence() {
     }
 }
 
+bool Sequence::canReleaseLater() const {
+    for (const FiniteTimeAction* a : actions_) {
+        if (a && !a->canReleaseLater()) return false;
+    }
+    return true;
+}
+
 Sequence* Sequence::clone() const {
     FiniteTimeAction* a = actions_[0]->clone();
     FiniteTimeAction* b = actions_[1]->clone();
@@ -162,6 +169,10 @@ Spawn::~Spawn() {
     if (two_) two_->release();
 }
 
+bool Spawn::canReleaseLater() const {
+    return (!one_ || one_->canReleaseLater()) && (!two_ || two_->canReleaseLater());
+}
+
 Spawn* Spawn::clone() const {
     FiniteTimeAction* a = one_->clone();
     FiniteTimeAction* b = two_->clone();
@@ -213,6 +224,10 @@ Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) {
 
 Repeat::~Repeat() {
     if (inner_) inner_->release();
+}
+
+bool Repeat::canReleaseLater() const {
+    return !inner_ || inner_->canReleaseLater();
 }
 
 Repeat* Repeat::clone() const {
@@ -271,6 +286,10 @@ RepeatForever::~RepeatForever() {
     if (inner_) inner_->release();
 }
 
+bool RepeatForever::canReleaseLater() const {
+    return !inner_ || inner_->canReleaseLater();
+}
+
 RepeatForever* RepeatForever::clone() const {
     return create(inner_->clone());
 }
@@ -316,6 +335,10 @@ Speed* Speed::create(ActionInterval* action, float speed) {
 
 Speed::~Speed() {
     if (inner_) inner_->release();
+}
+
+bool Speed::canReleaseLater() const {
+    return !inner_ || inner_->canReleaseLater();
 }
 
 Speed* Speed::clone() const {

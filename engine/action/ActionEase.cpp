@@ -21,6 +21,10 @@ ActionEase::~ActionEase() {
     if (inner_) inner_->release();
 }
 
+bool ActionEase::canReleaseLater() const {
+    return !inner_ || inner_->canReleaseLater();
+}
+
 void ActionEase::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     inner_->startWithTarget(target);

@@ -12,6 +12,7 @@ public:
     void update(float t) override;
     ActionInterval* getInnerAction() const { return inner_; }
     ~ActionEase() override;
+    bool canReleaseLater() const override;
 
 protected:
     bool initWithAction(ActionInterval* action);

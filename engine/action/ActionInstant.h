@@ -78,6 +78,8 @@ public:
     void update(float t) override;
     CallFunc* clone() const override;
     CallFunc* reverse() const override;
+    // The function's captures may own anything (a node, the last reference to a layer).
+    bool canReleaseLater() const override { return false; }
 
 protected:
     std::function<void()> fn_;
@@ -89,6 +91,7 @@ public:
     void update(float t) override;
     CallFuncN* clone() const override;
     CallFuncN* reverse() const override;
+    bool canReleaseLater() const override { return false; }
 
 protected:
     std::function<void(Node*)> fn_;

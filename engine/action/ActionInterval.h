@@ -56,6 +56,7 @@ public:
     void stop() override;
     void update(float t) override;
     ~Sequence() override;
+    bool canReleaseLater() const override;
 
 protected:
     bool initWithTwo(FiniteTimeAction* a, FiniteTimeAction* b);
@@ -82,6 +83,7 @@ public:
     void stop() override;
     void update(float t) override;
     ~Spawn() override;
+    bool canReleaseLater() const override;
 
 protected:
     bool initWithTwo(FiniteTimeAction* a, FiniteTimeAction* b);
@@ -101,6 +103,7 @@ public:
     void update(float t) override;
     bool isDone() const override;
     ~Repeat() override;
+    bool canReleaseLater() const override;
 
 protected:
     FiniteTimeAction* inner_ = nullptr;
@@ -119,6 +122,7 @@ public:
     bool isDone() const override { return false; }
     ActionInterval* getInnerAction() const { return inner_; }
     ~RepeatForever() override;
+    bool canReleaseLater() const override;
 
 protected:
     ActionInterval* inner_ = nullptr;
@@ -336,6 +340,7 @@ public:
     void setSpeed(float s) { speed_ = s; }
     ActionInterval* getInnerAction() const { return inner_; }
     ~Speed() override;
+    bool canReleaseLater() const override;
 
 protected:
     ActionInterval* inner_ = nullptr;
@@ -356,6 +361,8 @@ public:
     bool isDone() const override;
     void stop() override;
     ~Follow() override;
+    // Its destruction releases the followed node, which may end it.
+    bool canReleaseLater() const override { return false; }
 
 protected:
     Node* followed_ = nullptr;  // retained
@@ -371,6 +378,8 @@ public:
     static ActionTween* create(float d, std::function<void(Node* target, float t)> fn);
     ActionTween* clone() const override;
     ActionTween* reverse() const override;  // runs the function with 1 - t
+    // The function's captures may own anything.
+    bool canReleaseLater() const override { return false; }
     void update(float t) override;
 
 protected:

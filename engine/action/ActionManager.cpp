@@ -7,6 +7,12 @@
 // and targets added during update() are first stepped in the next update(). The manager holds a
 // reference to every target that has actions, and to each action it holds, so neither can die
 // in the middle of a step.
+//
+// Retiring: the manager's last reference to a stopped action is kept on retired_ and dropped in
+// a later update, a bounded share per update (oldest first). Only actions whose destruction is
+// pure freeing wait there (canReleaseLater()): a retired action's destructor releases its
+// members, animations and sprite frames and nothing else, and never reads its old target —
+// which may be gone by then.
 #include <algorithm>
 #include <cassert>
 
@@ -36,20 +42,37 @@ ActionManager::~ActionManager() {
         }
         entry->target->release();
     }
-}
-
-namespace {
-
-// Stops and releases actions that have already been taken out of the tables.
-void dropActions(std::vector<Action*>& list) {
-    for (Action* a : list) {
-        a->stop();
-        a->release();
+    // Retired actions hold nothing that calls back, but a loop costs nothing should one do.
+    while (!retired_.empty()) {
+        std::vector<Action*> retired = std::move(retired_);
+        retired_.clear();
+        for (Action* a : retired) a->release();
     }
-    list.clear();
 }
 
-}  // namespace
+void ActionManager::retire(Action* action) {
+    if (action->canReleaseLater()) {
+        retired_.push_back(action);
+    } else {
+        action->release();
+    }
+}
+
+void ActionManager::releaseRetired() {
+    if (retired_.empty()) return;
+    const std::size_t n = std::min(retired_.size(), std::max(RETIRE_PER_UPDATE, retired_.size() / RETIRE_SHARE));
+    // Copied out first: the list stays consistent whatever a release does.
+    Action* batch[RETIRE_PER_UPDATE];
+    if (n <= RETIRE_PER_UPDATE) {
+        std::copy_n(retired_.begin(), n, batch);
+        retired_.erase(retired_.begin(), retired_.begin() + std::ptrdiff_t(n));
+        for (std::size_t i = 0; i < n; ++i) batch[i]->release();
+        return;
+    }
+    std::vector<Action*> many(retired_.begin(), retired_.begin() + std::ptrdiff_t(n));
+    retired_.erase(retired_.begin(), retired_.begin() + std::ptrdiff_t(n));
+    for (Action* a : many) a->release();
+}
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
     assert(action && target && "ActionManager::addAction needs an action and a target node");
@@ -96,7 +119,10 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
         order_.erase(std::find(order_.begin(), order_.end(), it->second.get()));
         targets_.erase(it);
     }
-    dropActions(dropped);
+    for (Action* a : dropped) {
+        a->stop();
+        retire(a);
+    }
     if (held) held->release();
 }
 
@@ -119,7 +145,10 @@ void ActionManager::removeAction(Action* action) {
         order_.erase(std::find(order_.begin(), order_.end(), it->second.get()));
         targets_.erase(it);
     }
-    dropActions(dropped);
+    for (Action* a : dropped) {
+        a->stop();
+        retire(a);
+    }
     if (held) held->release();
 }
 
@@ -169,6 +198,8 @@ bool ActionManager::isTargetPaused(const Node* target) const {
 void ActionManager::update(float dt) {
     assert(!updating_ && "ActionManager::update must not be called from inside an action");
     if (updating_) return;
+    // Before stepping: the actions retired in this update wait for the next ones.
+    releaseRetired();
     updating_ = true;
     const std::size_t targetCount = order_.size();
     for (std::size_t i = 0; i < targetCount; ++i) {
@@ -187,7 +218,7 @@ void ActionManager::update(float dt) {
             if (entry->actions[j] == a && a->isDone()) {
                 entry->actions[j] = nullptr;
                 a->stop();
-                a->release();
+                retire(a);
             }
             a->release();
         }
