@@ -16,21 +16,27 @@ namespace {
 
 using StageBuildAhead = StageFixture;
 
+// Moves the stage one walk on (SCROLL view units, less than the look-ahead range) and, with
+// `ahead`, lets it make a few nodes ahead first, as frames between two walks would.
+void scrollOneWalk(StageLayer* stage, bool ahead) {
+    constexpr int MADE_BETWEEN_WALKS = 3;
+    constexpr float SCROLL = 100.f;
+    stage->setPositionX(stage->getPositionX() - SCROLL);
+    if (ahead)
+        for (int i = 0; i < MADE_BETWEEN_WALKS; ++i) stage->buildAhead();
+}
+
 // The stage's children after each build walk, as name, position and z, scrolling a screen
 // width at a time; with `ahead`, nodes are made ahead before the load and between the walks.
 std::vector<std::string> childrenWhileScrolling(StageLayer* stage, bool ahead) {
     std::vector<std::string> seen;
     constexpr int MADE_BEFORE_THE_LOAD = 40;
-    constexpr int MADE_BETWEEN_WALKS = 3;
     constexpr int WALKS = 40;
-    constexpr float SCROLL = 100.f;  // view units per walk, less than the look-ahead range
     if (ahead)
         for (int i = 0; i < MADE_BEFORE_THE_LOAD; ++i) stage->buildAhead();
     stage->initStageLoadSync();
     for (int walk = 0; walk < WALKS; ++walk) {
-        stage->setPositionX(stage->getPositionX() - SCROLL);
-        if (ahead)
-            for (int i = 0; i < MADE_BETWEEN_WALKS; ++i) stage->buildAhead();
+        scrollOneWalk(stage, ahead);
         stage->createEnemy();
         stage->createTrigger();
         stage->createCollisioin();
@@ -63,15 +69,11 @@ TEST_F(StageBuildAhead, NodesMadeAheadAreAttachedAsTheyWouldBeOnTime) {
 // actions. With `ahead`, their nodes and actions are made ahead between the walks.
 std::vector<std::string> enemiesWhilePlaying(StageLayer* stage, bool ahead, const std::function<void()>& play) {
     std::vector<std::string> seen;
-    constexpr int MADE_BETWEEN_WALKS = 3;
     constexpr int WALKS = 30;
-    constexpr float SCROLL = 100.f;
     stage->stopAllActions();  // the camera's follow would put the layer back at every frame
     stage->initStageLoadSync();
     for (int walk = 0; walk < WALKS; ++walk) {
-        stage->setPositionX(stage->getPositionX() - SCROLL);
-        if (ahead)
-            for (int i = 0; i < MADE_BETWEEN_WALKS; ++i) stage->buildAhead();
+        scrollOneWalk(stage, ahead);
         stage->createEnemy();
         play();
         std::ostringstream line;
