@@ -112,11 +112,14 @@ private:
     // Releases the oldest retired actions: RETIRE_PER_UPDATE, or 1/RETIRE_SHARE of the list when
     // that is more, so the list shrinks geometrically when it is long and cannot grow without bound.
     void releaseRetired();
+    // Stops each action of a list already taken out of the tables, retires it and empties the list.
+    void stopAndRetire(std::vector<Action*>& list);
     static constexpr std::size_t RETIRE_PER_UPDATE = 8;
     static constexpr std::size_t RETIRE_SHARE = 8;
     // Stopped actions whose last release by the manager is pending, oldest first. They hold no
     // reference to their old target (stop() cleared it) and their destructors do not touch it.
     std::vector<Action*> retired_;
+    std::vector<Action*> releasing_;  // releaseRetired's batch, kept for its storage
 };
 
 }  // namespace engine

@@ -58,20 +58,23 @@ void ActionManager::retire(Action* action) {
     }
 }
 
+void ActionManager::stopAndRetire(std::vector<Action*>& list) {
+    for (Action* a : list) {
+        a->stop();
+        retire(a);
+    }
+    list.clear();
+}
+
 void ActionManager::releaseRetired() {
     if (retired_.empty()) return;
     const std::size_t n = std::min(retired_.size(), std::max(RETIRE_PER_UPDATE, retired_.size() / RETIRE_SHARE));
-    // Copied out first: the list stays consistent whatever a release does.
-    Action* batch[RETIRE_PER_UPDATE];
-    if (n <= RETIRE_PER_UPDATE) {
-        std::copy_n(retired_.begin(), n, batch);
-        retired_.erase(retired_.begin(), retired_.begin() + std::ptrdiff_t(n));
-        for (std::size_t i = 0; i < n; ++i) batch[i]->release();
-        return;
-    }
-    std::vector<Action*> many(retired_.begin(), retired_.begin() + std::ptrdiff_t(n));
+    // Moved out first: the list stays consistent whatever a release does. The batch's storage is
+    // kept from update to update.
+    releasing_.assign(retired_.begin(), retired_.begin() + std::ptrdiff_t(n));
     retired_.erase(retired_.begin(), retired_.begin() + std::ptrdiff_t(n));
-    for (Action* a : many) a->release();
+    for (Action* a : releasing_) a->release();
+    releasing_.clear();
 }
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
@@ -119,10 +122,7 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
         order_.erase(std::find(order_.begin(), order_.end(), it->second.get()));
         targets_.erase(it);
     }
-    for (Action* a : dropped) {
-        a->stop();
-        retire(a);
-    }
+    stopAndRetire(dropped);
     if (held) held->release();
 }
 
@@ -145,10 +145,7 @@ void ActionManager::removeAction(Action* action) {
         order_.erase(std::find(order_.begin(), order_.end(), it->second.get()));
         targets_.erase(it);
     }
-    for (Action* a : dropped) {
-        a->stop();
-        retire(a);
-    }
+    stopAndRetire(dropped);
     if (held) held->release();
 }
 
