@@ -102,50 +102,114 @@ void GameObject::initProperty() {
     prepared_ = {};
 }
 
-void GameObject::setCustomProperty(const engine::PropertyMap& properties) {
-    initProperty();
-    customProperty_ = properties;
-    // Read without adding the missing keys, so the stored map stays as received.
-    const engine::PropertyMap& m = customProperty_;
+std::shared_ptr<const ObjectProperties> ObjectProperties::make(engine::PropertyMap properties) {
+    auto made = std::make_shared<ObjectProperties>();
+    made->map = std::move(properties);
+    const engine::PropertyMap& m = made->map;
+    Movement& v = made->movement;
 
-    actionFirstDelayTime_ = readFloat(m, "ActionFirstDelayTime", true);
-    actionWait2DelayTime_ = readFloat(m, "ActionWait2DelayTime", true);
-    actionEndDelayTime_ = readFloat(m, "ActionEndDelayTime", true);
-    actionType_ = actionTypeFrom(readInt(m, "ActionType"));
-    actionDuration_ = readFloat(m, "ActionDuration", true);
-    actionDelayTime_ = readFloat(m, "ActionDelayTime", true);
-    actionPosition_ = Vec2(readFloat(m, "ActionPositionX", false), readFloat(m, "ActionPositionY", false)) * objectScale_;
-    auto flipped = properties.find("ActionFlippedX");
-    actionFlippedX_ = flipped != properties.end() && flipped->second.asBool();
+    v.firstDelay = readFloat(m, "ActionFirstDelayTime", true);
+    v.wait2Delay = readFloat(m, "ActionWait2DelayTime", true);
+    v.endDelay = readFloat(m, "ActionEndDelayTime", true);
+    v.type = actionTypeFrom(readInt(m, "ActionType"));
+    v.duration = readFloat(m, "ActionDuration", true);
+    v.delay = readFloat(m, "ActionDelayTime", true);
+    v.position = Vec2(readFloat(m, "ActionPositionX", false), readFloat(m, "ActionPositionY", false));
+    auto flipped = m.find("ActionFlippedX");
+    v.flippedX = flipped != m.end() && flipped->second.asBool();
 
-    switch (actionType_) {
-        case Roll:
-            actionRollingInc_ = readInt(m, "ActionRotation");
+    switch (v.type) {
+        case GameObject::Roll:
+            v.rollingInc = readInt(m, "ActionRotation");
             break;
-        case MoveSteps: {
+        case GameObject::MoveSteps: {
             const int count = readInt(m, "ActionMoveCount");
             for (int i = 1; i <= count; ++i) {
-                MoveByArray step;
+                GameObject::MoveByArray step;
                 step.delay = readFloat(m, stepKey(i, "DelayTime"), false);
                 step.duration = readFloat(m, stepKey(i, "Duration"), false);
-                step.position =
-                    Vec2(readFloat(m, stepKey(i, "PositionX"), false), readFloat(m, stepKey(i, "PositionY"), false)) *
-                    objectScale_;
-                moveByArray_.push_back(step);
+                step.position = Vec2(readFloat(m, stepKey(i, "PositionX"), false),
+                                     readFloat(m, stepKey(i, "PositionY"), false));
+                v.steps.push_back(step);
             }
             break;
         }
+        case GameObject::RotateRepeat:
+            v.rotate = readFloat(m, "ActionRotation", false);
+            v.subType = readInt(m, "ActionSubType");
+            break;
+        case GameObject::RotateLoop:
+            v.rotate = readFloat(m, "ActionRotation", false);
+            break;
+        case GameObject::JumpBack: {
+            v.jumpHeight = readFloat(m, "ActionJumpHeight", false);
+            // Missing, empty and not-a-number texts all give the default, whatever it is: read
+            // with two defaults, a count was given when both readings agree (bit for bit, so a
+            // text reading as NaN still counts as given).
+            const float a = TiledMapLoader::readObjectInfoValue(m, "ActionJumpCount", 0.f, false);
+            const float b = TiledMapLoader::readObjectInfoValue(m, "ActionJumpCount", 1.f, false);
+            if (std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b)) v.jumpCount = a;
+            break;
+        }
+        default:
+            break;
+    }
+    if (travels(v.type)) {
+        v.rollingDuration = readFloat(m, "ActionRollingDuration", true);
+        v.rollingRotate = readFloat(m, "ActionRollingRotation", false);
+    }
+    return made;
+}
+
+const std::shared_ptr<const ObjectProperties>& ObjectProperties::none() {
+    static const std::shared_ptr<const ObjectProperties> empty = make({});
+    return empty;
+}
+
+engine::PropertyMap GameObject::getCustomProperty() const {
+    return properties_ ? properties_->map : engine::PropertyMap();
+}
+
+void GameObject::setCustomProperty(const engine::PropertyMap& properties) {
+    setObjectProperties(ObjectProperties::make(properties));
+}
+
+void GameObject::setObjectProperties(std::shared_ptr<const ObjectProperties> properties) {
+    initProperty();
+    properties_ = properties ? std::move(properties) : ObjectProperties::none();
+    const ObjectProperties::Movement& m = properties_->movement;
+
+    actionFirstDelayTime_ = m.firstDelay;
+    actionWait2DelayTime_ = m.wait2Delay;
+    actionEndDelayTime_ = m.endDelay;
+    actionType_ = m.type;
+    actionDuration_ = m.duration;
+    actionDelayTime_ = m.delay;
+    actionPosition_ = m.position * objectScale_;
+    actionFlippedX_ = m.flippedX;
+
+    switch (actionType_) {
+        case Roll:
+            actionRollingInc_ = m.rollingInc;
+            break;
+        case MoveSteps:
+            moveByArray_.reserve(m.steps.size());
+            for (MoveByArray step : m.steps) {
+                step.position = step.position * objectScale_;
+                moveByArray_.push_back(step);
+            }
+            break;
         case RotateRepeat:
-            actionRotate_ = readFloat(m, "ActionRotation", false);
-            subTypeRotateByRepeat1_ = readInt(m, "ActionSubType") == Return ? Return : Swing;
+            actionRotate_ = m.rotate;
+            subTypeRotateByRepeat1_ = m.subType == Return ? Return : Swing;
             break;
         case RotateLoop:
-            actionRotate_ = readFloat(m, "ActionRotation", false);
+            actionRotate_ = m.rotate;
             break;
         case JumpBack: {
-            actionJumpHeight_ = readFloat(m, "ActionJumpHeight", false);
+            actionJumpHeight_ = m.jumpHeight;
             const float defaultCount = std::fabs(actionPosition_.x) / 50.f * objectScale_;
-            actionJumpCount_ = static_cast<int>(TiledMapLoader::readObjectInfoValue(m, "ActionJumpCount", defaultCount, false));
+            actionJumpCount_ = static_cast<int>(m.jumpCount ? *m.jumpCount : defaultCount);
             if (actionPosition_.x == 0.f && actionJumpCount_ == 0) actionJumpCount_ = 1;
             break;
         }
@@ -153,8 +217,8 @@ void GameObject::setCustomProperty(const engine::PropertyMap& properties) {
             break;
     }
     if (travels(actionType_)) {
-        actionRollingDuration_ = readFloat(m, "ActionRollingDuration", true);
-        actionRollingRotate_ = readFloat(m, "ActionRollingRotation", false);
+        actionRollingDuration_ = m.rollingDuration;
+        actionRollingRotate_ = m.rollingRotate;
     }
 }
 
@@ -272,6 +336,11 @@ void GameObject::prepareAction() {
 }
 
 void GameObject::doSubAction(float) {
+    // No movement to make or run (most pictures): makeMovement would give none.
+    if (actionType_ == NoAction) {
+        prepared_ = {};
+        return;
+    }
     engine::RefPtr<engine::Action> action, spin;
     // Only Roll reads the position (its spline points are absolute); compared bit for bit, as a
     // signed zero would give other points.

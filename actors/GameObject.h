@@ -1,11 +1,13 @@
 // A sprite whose movement is written in the properties of its map object: the action type, how
 // far, how long, the pauses, and an optional spin. Enemies and the stage's picture objects are
-// GameObjects; the stage hands each its property map (setCustomProperty) and starts it (doAction).
-// The movement may be made earlier (prepareAction), while the object waits to be attached; it is
-// still started only by doAction.
+// GameObjects; the stage hands each its map object's properties, read when the object was queued
+// (setObjectProperties), and starts it (doAction). The movement may be made earlier
+// (prepareAction), while the object waits to be attached; it is still started only by doAction.
 // Life cycle: leaving the running scene cancels its scheduled callbacks.
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/action/Action.h"
@@ -15,6 +17,8 @@
 #include "engine/render/Sprite.h"
 
 namespace morvek {
+
+struct ObjectProperties;
 
 class GameObject : public engine::Sprite {
 public:
@@ -52,9 +56,11 @@ public:
     // Starts the movement after the first delay (scaled by the parent's scale).
     virtual void doAction();
     virtual float getObjectScale() const { return objectScale_; }
-    virtual engine::PropertyMap getCustomProperty() const { return customProperty_; }
+    virtual engine::PropertyMap getCustomProperty() const;
     // Resets the action fields, keeps a copy of the map and reads the properties.
     virtual void setCustomProperty(const engine::PropertyMap& properties);
+    // The same from properties read before (null: none); the record is shared, not copied.
+    void setObjectProperties(std::shared_ptr<const ObjectProperties> properties);
 
     virtual float getActionFirstDelayTime() const { return actionFirstDelayTime_; }
     virtual void setActionFirstDelayTime(float v) { actionFirstDelayTime_ = v; }
@@ -105,7 +111,7 @@ public:
 
 protected:
     float objectScale_ = 1.f;
-    engine::PropertyMap customProperty_;
+    std::shared_ptr<const ObjectProperties> properties_;  // never null once set
     float actionFirstDelayTime_ = 0.f;
     float actionWait2DelayTime_ = 0.f;
     float actionEndDelayTime_ = 0.f;
@@ -137,6 +143,38 @@ private:
         bool made = false;
     };
     PreparedMovement prepared_;
+};
+
+// A map object's properties and the movement a GameObject reads from them, read once: when the
+// stage queues the object (on the loading thread) or by setCustomProperty. Never changed after
+// make, so the queue entry and the node built from it share one, from any thread.
+struct ObjectProperties {
+    // The movement as the texts give it, before the object's scale is applied.
+    struct Movement {
+        float firstDelay = 0.f;  // seconds; these five are clamped at 0
+        float wait2Delay = 0.f;
+        float endDelay = 0.f;
+        float duration = 0.f;
+        float delay = 0.f;
+        GameObject::ActionType type = GameObject::NoAction;
+        engine::Vec2 position;  // unscaled
+        bool flippedX = false;
+        // Read only for the types that use them (a text that is not a number is reported when read).
+        int rollingInc = 0;     // Roll
+        float rotate = 0.f;     // RotateRepeat, RotateLoop
+        int subType = 0;        // RotateRepeat
+        float jumpHeight = 0.f;                // JumpBack
+        std::optional<float> jumpCount;        // JumpBack: the count given, if any
+        std::vector<GameObject::MoveByArray> steps;  // MoveSteps, positions unscaled
+        float rollingDuration = 0.f;           // travelling types: the spin
+        float rollingRotate = 0.f;
+    };
+    engine::PropertyMap map;  // as received
+    Movement movement;
+
+    static std::shared_ptr<const ObjectProperties> make(engine::PropertyMap map);
+    // The shared record of no properties.
+    static const std::shared_ptr<const ObjectProperties>& none();
 };
 
 }  // namespace morvek

@@ -294,8 +294,8 @@ protected:
     static bool measurePicture(const LoadContext& context, const std::string& frameName, engine::Size& out);
     void sortQueues();
     // Queued objects' nodes, ready but not attached (main thread, under mtx).
-    engine::RefPtr<engine::Node> makeEnemy(engine::PropertyMap& object);
-    engine::Vec2 jumpPadPosition(engine::PropertyMap& object) const;
+    engine::RefPtr<engine::Node> makeEnemy(const QueuedObject& object);
+    engine::Vec2 jumpPadPosition(const QueuedObject& object) const;
     engine::RefPtr<engine::Node> makeJumpPad(const engine::Vec2& position);
     engine::RefPtr<engine::Node> makeCollision(const engine::Rect& rect);
     engine::RefPtr<engine::Node> makeImageBack(const structImageBack& record);
@@ -304,19 +304,8 @@ protected:
     // A re-sort moves entries, so the nodes made for them no longer line up: they are dropped.
     void dropAheadIfResorted();
     // The point (layer coordinates) at which a queued enemy or trigger comes due: its map
-    // rectangle's origin times the stage scale plus its map's position. Reading it parses the
-    // object's text, and the walks read the same few front entries every frame, so it is kept
-    // per entry until an entry leaves its queue or the queues are re-sorted (main thread,
-    // under mtx).
-    engine::Vec2 duePoint(engine::PropertyMap& entry);
-    // Called whenever an enemy or trigger entry leaves its queue: the front entry going moves no
-    // other entry, so only its own point is dropped; any other erase moves entries.
-    void forgetDuePoint(const engine::PropertyMap& entry, bool wasFront) {
-        if (wasFront)
-            duePoints_.erase(&entry);
-        else
-            duePoints_.clear();
-    }
+    // rectangle's origin times the stage scale plus its map's position.
+    engine::Vec2 duePoint(const QueuedObject& entry) const;
 
     // Converts a point of the layer to view coordinates (the follow action moves the layer).
     engine::Vec2 toView(const engine::Vec2& layerPoint) const;
@@ -336,22 +325,19 @@ protected:
     // appends and re-sorts; a dense stage queues thousands, so the front must go in O(1).
     std::deque<structCollision> collisionQueue;
     std::deque<structImageBack> imageBackQueue;
-    std::deque<engine::PropertyMap> enemyQueue;
-    std::deque<engine::PropertyMap> triggerQueue;
+    std::deque<QueuedObject> enemyQueue;
+    std::deque<QueuedObject> triggerQueue;
     // Nodes made ahead for the first entries of each queue: entry i of a list was made from entry
     // i of its queue (null: not made, or not to be made). Main thread, under mtx.
     std::deque<engine::RefPtr<engine::Node>> aheadEnemies_;
     std::deque<engine::RefPtr<engine::Node>> aheadTriggers_;
     std::deque<engine::RefPtr<engine::Node>> aheadCollisions_;
     std::deque<engine::RefPtr<engine::Node>> aheadImageBacks_;
-    // See duePoint: by entry, with the scale and queue order they were read under.
-    std::unordered_map<const engine::PropertyMap*, engine::Vec2> duePoints_;
-    float duePointsScale_ = 0.f;
-    uint64_t duePointsOrder_ = 0;
-    // Queue entries whose objects were attached, freed a few a frame (RELEASE_PER_FRAME) with
-    // the removed children: an entry is a map of a few dozen texts, and a dense stage attaches
-    // ten at once. Main thread, under mtx.
-    std::deque<engine::PropertyMap> spentEntries_;
+    // Trigger entries whose jump pads were attached, freed a few a frame (RELEASE_PER_FRAME)
+    // with the removed children: an entry is the last holder of a map of a few dozen texts, and
+    // a dense stage attaches ten at once (an enemy holds its entry's properties itself, and lets
+    // them go when it is released). Main thread, under mtx.
+    std::deque<QueuedObject> spentEntries_;
     // Children removed behind the view, not yet let go (oldest first).
     std::deque<engine::RefPtr<engine::Node>> removedChildren_;
     // The children looked up every frame, kept instead of searched for among hundreds; each is

@@ -56,9 +56,11 @@ engine::Vec2 basePosition(engine::PropertyMap& object, float scale, const engine
            engine::Vec2(r.size.width * scale * anchor.x, r.size.height * scale * anchor.y) + mapPosition;
 }
 
-structImageBack record(const std::string& picture, float scale, const engine::Vec2& position, const char* nodeName) {
+structImageBack record(const std::string& prefix, const std::string& picture, float scale,
+                       const engine::Vec2& position, const char* nodeName) {
     structImageBack r;
     r.fileName = picture;
+    r.frameName = prefix + picture;
     r.z = depthOf(picture);
     r.anchor = engine::Vec2(0.f, 0.f);
     r.scale = scale;
@@ -116,7 +118,7 @@ void StageLayer::queueImageBack(int k, const MapSnapshot& map, LoadContext& cont
                 if (anchorPosX == 1.f) position.x += scale * 0.75f;
                 char nodeName[48];
                 std::snprintf(nodeName, sizeof nodeName, "background_imageback_%d", k);
-                structImageBack r = record(change, scale, position, nodeName);
+                structImageBack r = record(prefix, change, scale, position, nodeName);
                 r.flippedX = flagOf(object, "custom_flipped_x");
                 r.size = size;
                 {
@@ -140,14 +142,14 @@ void StageLayer::queueImageBack(int k, const MapSnapshot& map, LoadContext& cont
         const float advance = measured.width * scale - overlap;
         {
             std::lock_guard<std::mutex> lock(mtx);
-            imageBackQueue.push_back(record(picture, scale, base, "background"));
+            imageBackQueue.push_back(record(prefix, picture, scale, base, "background"));
         }
         float x = base.x + advance;
         // Copies cover the map up to its right edge (a picture narrower than the overlap is not
         // repeated).
         while (advance > 0.f && map.rightEdge > x) {
             std::lock_guard<std::mutex> lock(mtx);
-            imageBackQueue.push_back(record(picture, scale, engine::Vec2(x, base.y), "background"));
+            imageBackQueue.push_back(record(prefix, picture, scale, engine::Vec2(x, base.y), "background"));
             x += advance;
         }
         context.hasImageBack = true;
@@ -168,7 +170,7 @@ void StageLayer::queueImageBack2(int, const MapSnapshot& map, LoadContext& conte
         const std::string picture = textOf(object, "type");
         if (!flagOf(object, "custom_loop")) {
             std::lock_guard<std::mutex> lock(mtx);
-            imageBackQueue.push_back(record(picture, scale, base, "background2"));
+            imageBackQueue.push_back(record(prefix, picture, scale, base, "background2"));
             continue;
         }
         engine::Size measured;
@@ -179,13 +181,13 @@ void StageLayer::queueImageBack2(int, const MapSnapshot& map, LoadContext& conte
         const float width = measured.width * scale;
         {
             std::lock_guard<std::mutex> lock(mtx);
-            imageBackQueue.push_back(record(picture, scale, base, "background2"));
+            imageBackQueue.push_back(record(prefix, picture, scale, base, "background2"));
         }
         float x = base.x + width - 1.f;
         const float advance = width - overlap;
         while (advance > 0.f && map.rightEdge >= x) {
             std::lock_guard<std::mutex> lock(mtx);
-            imageBackQueue.push_back(record(picture, scale, engine::Vec2(x, base.y), "background2"));
+            imageBackQueue.push_back(record(prefix, picture, scale, engine::Vec2(x, base.y), "background2"));
             x += advance;
         }
         context.hasImageBack = true;
@@ -198,21 +200,22 @@ void StageLayer::queueImageBack3(int, const MapSnapshot& map, LoadContext& conte
     const TiledObjectGroup* group = TiledMapLoader::getObjectGroup(map.map.get(), "background3");
     if (!group) return;
     const float scale = context.stageScale;
+    const std::string prefix = framePrefix(context.stageNumber);
     for (const engine::PropertyMap& original : group->objects) {
         engine::PropertyMap object = original;
-        structImageBack r = record(textOf(object, "type"), scale, basePosition(object, scale, map.position),
-                                   "background3");
-        // These pictures move by the actions written in their own properties.
-        r.properties = original;
+        structImageBack r = record(prefix, textOf(object, "type"), scale,
+                                   basePosition(object, scale, map.position), "background3");
+        // These pictures move by the actions written in their own properties, read here once.
+        r.properties = ObjectProperties::make(original);
         std::lock_guard<std::mutex> lock(mtx);
         imageBackQueue.push_back(std::move(r));
     }
 }
 
 engine::RefPtr<engine::Node> StageLayer::makeImageBack(const structImageBack& r) {
-    GameObject* picture = GameObject::createWithSpriteFrameName(stageScale_, framePrefix(stageNumber_) + r.fileName);
+    GameObject* picture = GameObject::createWithSpriteFrameName(stageScale_, r.frameName);
     if (!picture) return {};
-    picture->setCustomProperty(r.properties);
+    picture->setObjectProperties(r.properties);
     picture->setScale(r.scale);
     picture->setAnchorPoint(r.anchor);
     picture->setPosition(r.position);
@@ -236,7 +239,7 @@ void StageLayer::createImageBack() {
             picture->doAction();
         } else {
             // A missing frame does not appear later: the record is dropped so the walk goes on.
-            reportOnce("picture \"" + framePrefix(stageNumber_) + r.fileName + "\" cannot be built; skipped");
+            reportOnce("picture \"" + r.frameName + "\" cannot be built; skipped");
         }
         imageBackQueue.pop_front();
     }

@@ -14,10 +14,12 @@
 #include <system_error>
 #include <thread>
 
+#include "actors/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scheduler.h"
+#include "engine/tilemap/TmxReader.h"
 #include "stage/StageLayer.h"
 
 namespace morvek {
@@ -44,18 +46,9 @@ std::string stageMapFileName(int stage, int index) {
 float finiteOrZero(float v) { return std::isfinite(v) ? v : 0.f; }
 
 // Order of the enemy and trigger queues: the map's place in the pending list, then map-local x.
-bool objectBefore(const engine::PropertyMap& ma, const engine::PropertyMap& mb) {
-    auto index = [](const engine::PropertyMap& m) {
-        auto it = m.find("indexTiled");
-        return it == m.end() ? 0 : it->second.asInt();
-    };
-    auto x = [](const engine::PropertyMap& m) {
-        auto it = m.find("x");
-        return it == m.end() ? 0.f : finiteOrZero(it->second.asFloat());
-    };
-    const int ia = index(ma), ib = index(mb);
-    if (ia != ib) return ia < ib;
-    return x(ma) < x(mb);
+bool objectBefore(const QueuedObject& a, const QueuedObject& b) {
+    if (a.order != b.order) return a.order < b.order;
+    return a.orderX < b.orderX;
 }
 
 void printThreadLine(const char* prefix) {
@@ -162,7 +155,49 @@ engine::PropertyMap withPlacementRoom(const engine::PropertyMap& entry) {
     return object;
 }
 
+// A queued object's placement, read once from its properties (with the placement keys). The
+// readings are TiledMapLoader's, without adding the keys they do not find.
+QueuedObject queuedObject(engine::PropertyMap object, bool enemy) {
+    QueuedObject queued;
+    auto text = [&object](const char* key) {
+        auto it = object.find(key);
+        return it == object.end() ? std::string() : it->second.asString();
+    };
+    auto floatOf = [&object](const char* key) {
+        auto it = object.find(key);
+        return it == object.end() ? 0.f : it->second.asFloat();
+    };
+    auto number = [&object](const char* key, float defaultValue, bool clamp) {
+        return TiledMapLoader::readObjectInfoValue(object, key, defaultValue, clamp);
+    };
+    queued.type = text("type");
+    const float x = number("x", 0.f, false);
+    const float y = number("y", 0.f, false);
+    const float width = number("width", 0.f, true);
+    const float height = number("height", 0.f, true);
+    queued.rect = engine::Rect(x, y + height, width, height);
+    queued.mapPosition = engine::Vec2(floatOf("tiledMapPositionX"), floatOf("tiledMapPositionY"));
+    if (auto it = object.find("indexTiled"); it != object.end()) queued.order = it->second.asInt();
+    if (auto it = object.find("x"); it != object.end()) queued.orderX = finiteOrZero(it->second.asFloat());
+    if (enemy) {
+        if (!text("gid").empty()) {
+            const uint32_t gid = TiledMapLoader::getObjectGID(object);  // present: nothing is added
+            queued.flippedX = (gid & engine::TMX_FLIPPED_HORIZONTALLY) != 0;
+            queued.flippedY = (gid & engine::TMX_FLIPPED_VERTICALLY) != 0;
+        }
+        queued.anchor = engine::Vec2(number("anchor_x", 0.5f, true), number("anchor_y", 0.5f, true));
+        queued.rotation = number("custom_rotation", 0.f, false);
+        queued.indexTiled = TiledMapLoader::readObjectInfoValue(object, "indexTiled", 0, false);
+    }
+    queued.properties = ObjectProperties::make(std::move(object));
+    return queued;
+}
+
 }  // namespace
+
+const engine::PropertyMap& QueuedObject::map() const {
+    return (properties ? properties : ObjectProperties::none())->map;
+}
 
 bool StageLayer::queueEnemies(int k, const MapSnapshot& map) {
     const TiledObjectGroup* group = TiledMapLoader::getObjectGroup(map.map.get(), "enemy");
@@ -172,8 +207,9 @@ bool StageLayer::queueEnemies(int k, const MapSnapshot& map) {
         object["indexTiled"] = engine::Value(k);
         object["tiledMapPositionX"] = engine::Value(map.position.x);
         object["tiledMapPositionY"] = engine::Value(map.position.y);
+        QueuedObject queued = queuedObject(std::move(object), true);
         std::lock_guard<std::mutex> lock(mtx);
-        enemyQueue.emplace_back(std::move(object));
+        enemyQueue.push_back(std::move(queued));
     }
     return true;
 }
@@ -186,8 +222,9 @@ void StageLayer::queueTriggers(int k, const MapSnapshot& map) {
         object["indexTiled"] = engine::Value(k);
         object["tiledMapPositionX"] = engine::Value(map.position.x);
         object["tiledMapPositionY"] = engine::Value(map.position.y);
+        QueuedObject queued = queuedObject(std::move(object), false);
         std::lock_guard<std::mutex> lock(mtx);
-        triggerQueue.emplace_back(std::move(object));
+        triggerQueue.push_back(std::move(queued));
     }
 }
 

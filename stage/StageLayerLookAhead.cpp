@@ -8,20 +8,14 @@
 
 namespace morvek {
 
-namespace {
-
-float floatOf(const engine::PropertyMap& object, const char* key) {
-    auto it = object.find(key);
-    return it == object.end() ? 0.f : it->second.asFloat();
-}
-
-}  // namespace
-
 engine::RefPtr<engine::Node> StageLayer::takeAhead(std::deque<engine::RefPtr<engine::Node>>& ahead,
                                                    std::size_t index) {
     if (index >= ahead.size()) return {};
     engine::RefPtr<engine::Node> node = std::move(ahead[index]);
-    ahead.erase(ahead.begin() + std::ptrdiff_t(index));
+    if (index == 0)
+        ahead.pop_front();  // the walks take the front but for a skipped enemy
+    else
+        ahead.erase(ahead.begin() + std::ptrdiff_t(index));
     return node;
 }
 
@@ -34,21 +28,6 @@ void StageLayer::dropAheadIfResorted() {
     aheadImageBacks_.clear();
 }
 
-engine::Vec2 StageLayer::duePoint(engine::PropertyMap& object) {
-    if (duePointsOrder_ != queueOrder_ || duePointsScale_ != stageScale_) {
-        duePoints_.clear();
-        duePointsOrder_ = queueOrder_;
-        duePointsScale_ = stageScale_;
-    }
-    auto found = duePoints_.find(&object);
-    if (found != duePoints_.end()) return found->second;
-    const engine::Rect r = TiledMapLoader::getObjectRect(object);
-    const engine::Vec2 mapPosition(floatOf(object, "tiledMapPositionX"), floatOf(object, "tiledMapPositionY"));
-    const engine::Vec2 point = r.origin * stageScale_ + mapPosition;
-    duePoints_.emplace(&object, point);
-    return point;
-}
-
 void StageLayer::buildAhead() {
     std::lock_guard<std::mutex> lock(mtx);
     dropAheadIfResorted();
@@ -56,10 +35,10 @@ void StageLayer::buildAhead() {
         spawnHorizon() + BUILD_AHEAD_RANGE * engine::Director::getInstance()->getVisibleSize().width;
     int budget = BUILD_AHEAD_PER_FRAME;
     // The x (view coordinates) at which a queued enemy or trigger comes due.
-    auto dueAt = [this](engine::PropertyMap& entry) { return toView(duePoint(entry)).x; };
+    auto dueAt = [this](const QueuedObject& entry) { return toView(duePoint(entry)).x; };
 
     while (budget > 0 && aheadEnemies_.size() < enemyQueue.size()) {
-        engine::PropertyMap& entry = enemyQueue[aheadEnemies_.size()];
+        const QueuedObject& entry = enemyQueue[aheadEnemies_.size()];
         if (!(dueAt(entry) < reach)) break;
         engine::RefPtr<engine::Node> made = makeEnemy(entry);
         // Its movement and frame loop too: a stack of ten coming due in one frame then only runs
@@ -69,11 +48,11 @@ void StageLayer::buildAhead() {
         --budget;
     }
     while (budget > 0 && aheadTriggers_.size() < triggerQueue.size()) {
-        engine::PropertyMap& object = triggerQueue[aheadTriggers_.size()];
+        const QueuedObject& object = triggerQueue[aheadTriggers_.size()];
         if (!(dueAt(object) < reach)) break;
         const engine::Vec2 position = jumpPadPosition(object);
         // Only jump pads away from the origin are built; the walk drops or stops at the others.
-        if (object["type"].asString() != "jump" || position == engine::Vec2()) {
+        if (object.type != "jump" || position == engine::Vec2()) {
             aheadTriggers_.emplace_back();
             continue;
         }

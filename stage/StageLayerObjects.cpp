@@ -11,7 +11,6 @@
 #include "engine/physics/PhysicsBody.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
-#include "engine/tilemap/TmxReader.h"
 #include "stage/StageLayer.h"
 
 namespace morvek {
@@ -61,19 +60,9 @@ void attachBody(engine::Node* node, engine::PhysicsBody* body, bool dynamic, uin
     node->setPhysicsBody(body);
 }
 
-float floatOf(const engine::PropertyMap& object, const char* key) {
-    auto it = object.find(key);
-    return it == object.end() ? 0.f : it->second.asFloat();
-}
-
-// The map position stored with a queued object.
-engine::Vec2 mapPositionOf(const engine::PropertyMap& object) {
-    return engine::Vec2(floatOf(object, "tiledMapPositionX"), floatOf(object, "tiledMapPositionY"));
-}
-
-engine::Rect scaledRect(engine::PropertyMap& object, float scale) {
-    engine::Rect r = TiledMapLoader::getObjectRect(object);
-    return engine::Rect(r.origin * scale, r.size * scale);
+// A queued object's map rectangle in stage units.
+engine::Rect scaledRect(const QueuedObject& object, float scale) {
+    return engine::Rect(object.rect.origin * scale, object.rect.size * scale);
 }
 
 void reportOnce(const std::string& what) {
@@ -90,41 +79,33 @@ float StageLayer::spawnHorizon() const {
     return origin.x + visible.width + (stageScale_ - SPAWN_HORIZON_OFFSET) * visible.width;
 }
 
-engine::RefPtr<engine::Node> StageLayer::makeEnemy(engine::PropertyMap& object) {
-    const engine::Rect rect = scaledRect(object, stageScale_);
-    const engine::Vec2 mapPosition = mapPositionOf(object);
-    const std::string type = object["type"].asString();
-    bool flippedX = false, flippedY = false;
-    if (!object["gid"].asString().empty()) {
-        const uint32_t gid = TiledMapLoader::getObjectGID(object);
-        flippedX = (gid & engine::TMX_FLIPPED_HORIZONTALLY) != 0;
-        flippedY = (gid & engine::TMX_FLIPPED_VERTICALLY) != 0;
-    }
-    const engine::Vec2 anchor(TiledMapLoader::getObjectInfoValue(object, "anchor_x", 0.5f, true),
-                              TiledMapLoader::getObjectInfoValue(object, "anchor_y", 0.5f, true));
-    const float rotation = TiledMapLoader::getObjectInfoValue(object, "custom_rotation", 0.f, false);
-    const int indexTiled = TiledMapLoader::getObjectInfoValue(object, "indexTiled", 0, false);
+engine::Vec2 StageLayer::duePoint(const QueuedObject& entry) const {
+    return entry.rect.origin * stageScale_ + entry.mapPosition;
+}
 
-    GameEnemy* enemy = GameEnemy::createWithEnemyTypeName(stageScale_, rect.size, anchor, type);
+engine::RefPtr<engine::Node> StageLayer::makeEnemy(const QueuedObject& object) {
+    const engine::Rect rect = scaledRect(object, stageScale_);
+    const engine::Vec2 anchor = object.anchor;
+    GameEnemy* enemy = GameEnemy::createWithEnemyTypeName(stageScale_, rect.size, anchor, object.type);
     if (!enemy) return {};
     if (!enemyLoops_) enemyLoops_ = GameFrameLoops::create();
     enemy->setSharedLoops(enemyLoops_.get());
-    enemy->setCustomProperty(object);
-    enemy->setFlippedX(flippedX);
-    enemy->setFlippedY(flippedY);
+    enemy->setObjectProperties(object.properties);
+    enemy->setFlippedX(object.flippedX);
+    enemy->setFlippedY(object.flippedY);
     enemy->initShape(enemy->getObjectScale(), enemy->getEnemyType());
     const engine::Rect box = enemy->getBoundingBox();
     enemy->setPosition(rect.origin + engine::Vec2(box.size.width * anchor.x, box.size.height * anchor.y) +
-                       mapPosition);
-    enemy->setRotation(rotation);
+                       object.mapPosition);
+    enemy->setRotation(object.rotation);
     enemy->setName("enemy");
-    enemy->setTag(indexTiled);
+    enemy->setTag(object.indexTiled);
     return enemy;
 }
 
-engine::Vec2 StageLayer::jumpPadPosition(engine::PropertyMap& object) const {
+engine::Vec2 StageLayer::jumpPadPosition(const QueuedObject& object) const {
     const engine::Rect rect = scaledRect(object, stageScale_);
-    return rect.origin + engine::Vec2(rect.size.width * 0.5f, rect.size.height * 0.5f) + mapPositionOf(object);
+    return rect.origin + engine::Vec2(rect.size.width * 0.5f, rect.size.height * 0.5f) + object.mapPosition;
 }
 
 engine::RefPtr<engine::Node> StageLayer::makeJumpPad(const engine::Vec2& position) {
@@ -177,27 +158,23 @@ void StageLayer::createEnemy() {
     auto it = enemyQueue.begin();
     while (it != enemyQueue.end()) {
         if (!(toView(duePoint(*it)).x < horizon)) break;  // ordered: nothing further is due
-        engine::PropertyMap& object = *it;
 
         const std::size_t index = std::size_t(it - enemyQueue.begin());
         engine::RefPtr<engine::Node> made = takeAhead(aheadEnemies_, index);
-        if (!made) made = makeEnemy(object);
+        if (!made) made = makeEnemy(*it);
         auto* enemy = static_cast<GameEnemy*>(made.get());
         if (!enemy) {
             // An unknown type or a missing frame never becomes buildable later: left in place it
             // would stop the walk, and with it every enemy behind it, for the rest of the stage.
             // So it is dropped, with one line.
-            reportOnce("enemy \"" + object["type"].asString() +
-                       "\" cannot be made (unknown type or missing frame); skipped");
-            forgetDuePoint(*it, it == enemyQueue.begin());
+            reportOnce("enemy \"" + it->type + "\" cannot be made (unknown type or missing frame); skipped");
             it = enemyQueue.erase(it);
             continue;
         }
         // Attached before it starts: its first delay follows the parent's scale.
         addChild(enemy, Z_ENEMY);
         enemy->doAction();
-        forgetDuePoint(*it, it == enemyQueue.begin());
-        spentEntries_.push_back(std::move(*it));
+        // The enemy holds the entry's properties: dropping the entry frees no text.
         it = enemyQueue.erase(it);
     }
 }
@@ -207,11 +184,10 @@ void StageLayer::createTrigger() {
     dropAheadIfResorted();
     const float horizon = spawnHorizon();
     while (!triggerQueue.empty()) {
-        engine::PropertyMap& object = triggerQueue.front();
+        const QueuedObject& object = triggerQueue.front();
         if (!(toView(duePoint(object)).x < horizon)) break;
         // Only jump pads are built from this queue; the one-off triggers were placed at build time.
-        if (object["type"].asString() != "jump") {
-            forgetDuePoint(triggerQueue.front(), true);
+        if (object.type != "jump") {
             triggerQueue.pop_front();
             takeAhead(aheadTriggers_, 0);
             continue;
@@ -225,7 +201,6 @@ void StageLayer::createTrigger() {
             break;
         }
         addChild(pad.get(), Z_JUMP);
-        forgetDuePoint(triggerQueue.front(), true);
         spentEntries_.push_back(std::move(triggerQueue.front()));
         triggerQueue.pop_front();
         takeAhead(aheadTriggers_, 0);

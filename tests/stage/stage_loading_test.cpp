@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "StageFixture.h"
+#include "actors/GameObject.h"
 #include "engine/core/Ref.h"
 
 namespace morvek::test {
@@ -35,7 +36,7 @@ std::vector<std::string> describeQueues(const StageLayer& stage) {
     for (const auto& r : stage.imageBackQueueSnapshot())
         out.push_back("picture " + r.fileName + " z=" + std::to_string(r.z) + " " + std::to_string(r.position.x) +
                       "," + std::to_string(r.position.y) + " " + r.nodeName + " flip=" + std::to_string(r.flippedX) +
-                      " props=" + std::to_string(r.properties.size()));
+                      " props=" + std::to_string(r.properties ? r.properties->map.size() : 0));
     return out;
 }
 
