@@ -106,6 +106,15 @@ private:
     // these without a table search per target).
     std::vector<TargetActions*> order_;
     bool updating_ = false;
+    // Slots nulled since the last clean-up at the end of update(); the clean-up runs only when
+    // there are any (only update() and removals during it null a slot, and a target's list
+    // empties only by losing slots).
+    std::size_t holes_ = 0;
+    // The action update() is stepping, and the manager's references to it dropped (by retire())
+    // during that step: they are released once the step has returned, so a step that stops its
+    // own action never runs on a freed object. Any other action retire() releases at once.
+    Action* stepping_ = nullptr;
+    unsigned steppingDropped_ = 0;
 
     // Takes over the manager's reference to a stopped action that left the tables.
     void retire(Action* action);

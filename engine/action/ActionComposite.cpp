@@ -5,6 +5,7 @@
 // once without touching its members again.
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "engine/action/ActionInterval.h"
 #include "engine/core/Log.h"
@@ -49,6 +50,9 @@ bool Sequence::initWithTwo(FiniteTimeAction* a, FiniteTimeAction* b) {
     if (!a || !b) return false;
     actions_[0] = a;
     actions_[1] = b;
+    for (int i = 0; i < 2; ++i) {
+        chained_[i] = typeid(*actions_[i]) == typeid(Sequence) ? static_cast<Sequence*>(actions_[i]) : nullptr;
+    }
     a->retain();
     b->retain();
     split_ = a->getDuration();
@@ -92,13 +96,8 @@ void Sequence::stop() {
     ActionInterval::stop();
 }
 
-void Sequence::update(float t) {
-    Node* target = target_;
-    if (!target) return;
-    const float time = t * duration_;  // seconds; may leave [0, duration] under an easing curve
-    const int found = time + TIME_EPSILON >= split_ ? 1 : 0;
-
-    if (found == 1 && last_ != 1) {
+bool Sequence::switchTo(int found, Node* target) {
+    if (found == 1) {
         // Finish the first member, starting it first when one update jumped over all of it.
         FiniteTimeAction* first = actions_[0];
         if (last_ == -1) first->startWithTarget(target);
@@ -108,33 +107,51 @@ void Sequence::update(float t) {
             fired_[0] = true;
             first->update(1.f);
         }
-        if (!target_) return;
+        if (!target_) return false;
         first->stop();
-    } else if (found == 0 && last_ == 1) {
+    } else if (last_ == 1) {
         // Progress went back over the split (an easing curve): rewind the second member.
         if (actions_[1]->getDuration() > 0.f) actions_[1]->update(0.f);
-        if (!target_) return;
+        if (!target_) return false;
         actions_[1]->stop();
     }
+    actions_[found]->startWithTarget(target);
+    last_ = found;
+    return true;
+}
 
-    FiniteTimeAction* current = actions_[found];
-    if (found != last_) {
-        current->startWithTarget(target);
-        last_ = found;
-    }
-    const float d = current->getDuration();
-    if (d <= 0.f) {
-        // Zero-length members act once per run of the sequence, when reached.
-        if (!fired_[found]) {
-            fired_[found] = true;
-            current->update(1.f);
+void Sequence::update(float t) {
+    // One pass per pair of the chain: `s` is the pair, `t` its progress. Handing t to a chained
+    // member is the member's own update(t), so only the last call of a pass goes down the chain.
+    Sequence* s = this;
+    for (;;) {
+        Node* target = s->target_;
+        if (!target) return;
+        const float time = t * s->duration_;  // seconds; may leave [0, duration] under an easing curve
+        const int found = time + TIME_EPSILON >= s->split_ ? 1 : 0;
+        if (found != s->last_ && !s->switchTo(found, target)) return;
+
+        FiniteTimeAction* current = s->actions_[found];
+        const float d = current->getDuration();
+        if (d <= 0.f) {
+            // Zero-length members act once per run of the sequence, when reached.
+            if (!s->fired_[found]) {
+                s->fired_[found] = true;
+                current->update(1.f);
+            }
+            return;
         }
-        return;
+        float local = found == 0 ? time : time - s->split_;
+        if (std::fabs(local - d) <= TIME_EPSILON) local = d;
+        if (found == 1) local = std::max(local, 0.f);
+        t = local / d;
+        Sequence* next = s->chained_[found];
+        if (!next) {
+            current->update(t);
+            return;
+        }
+        s = next;
     }
-    float local = found == 0 ? time : time - split_;
-    if (std::fabs(local - d) <= TIME_EPSILON) local = d;
-    if (found == 1) local = std::max(local, 0.f);
-    current->update(local / d);
 }
 
 // ---- Spawn ---------------------------------------------------------------------------------

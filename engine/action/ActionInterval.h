@@ -40,6 +40,10 @@ protected:
 // Runs actions one after another; duration = sum. Zero-length members (instants) act exactly
 // once, when reached, even when one long step jumps over them; their own step() and isDone()
 // are never consulted.
+//
+// A sequence of n members is a chain of n - 1 nested pairs ((a, b), c)...; update() walks down
+// the chain in one loop rather than one nested call per pair, each pair doing the same float
+// operations, starts, stops and checks as a call of its own would.
 class Sequence : public ActionInterval {
 public:
     static Sequence* create(std::vector<FiniteTimeAction*> actions);
@@ -61,9 +65,17 @@ public:
 protected:
     bool initWithTwo(FiniteTimeAction* a, FiniteTimeAction* b);
     FiniteTimeAction* actions_[2] = {nullptr, nullptr};
+    // actions_[i] when it is a plain Sequence (not a subclass, which may update otherwise), else
+    // null: update() steps such a member in its own loop. Set with the members, which never change.
+    Sequence* chained_[2] = {nullptr, nullptr};
     float split_ = 0.f;               // seconds: where the second member starts (the first one's duration)
     int last_ = -1;                   // member being run, -1 before the first update
     bool fired_[2] = {false, false};  // zero-length members act once per run
+
+private:
+    // Makes member `found` (!= last_) the one being run: finishes the first member or rewinds
+    // the second one, then starts it. False when a member's callback stopped this sequence.
+    bool switchTo(int found, Node* target);
 };
 
 // Runs actions at the same time; duration = the longest.

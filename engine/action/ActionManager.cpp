@@ -5,8 +5,10 @@
 // one included — or remove the node itself. While update() runs, nothing is erased: removed
 // slots become null and empty targets are dropped once every target has been stepped. Actions
 // and targets added during update() are first stepped in the next update(). The manager holds a
-// reference to every target that has actions, and to each action it holds, so neither can die
-// in the middle of a step.
+// reference to every target that has actions (dropped only when its entry leaves the tables,
+// never while updating_), and to each action it holds; when a step removes its own action, that
+// reference is dropped after the step returns (stepping_), so neither can die in the middle of a
+// step.
 //
 // Retiring: the manager's last reference to a stopped action is kept on retired_ and dropped in
 // a later update, a bounded share per update (oldest first). Only actions whose destruction is
@@ -53,6 +55,8 @@ ActionManager::~ActionManager() {
 void ActionManager::retire(Action* action) {
     if (action->canReleaseLater()) {
         retired_.push_back(action);
+    } else if (action == stepping_) {
+        ++steppingDropped_;
     } else {
         action->release();
     }
@@ -116,6 +120,7 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
     for (Action*& a : list) {
         if (a) dropped.push_back(std::exchange(a, nullptr));
     }
+    if (updating_) holes_ += dropped.size();
     Node* held = nullptr;
     if (!updating_) {
         held = it->second->target;
@@ -136,6 +141,7 @@ void ActionManager::removeAction(Action* action) {
     std::vector<Action*> dropped{action};
     if (updating_) {
         *pos = nullptr;
+        ++holes_;
     } else {
         list.erase(pos);
     }
@@ -200,28 +206,30 @@ void ActionManager::update(float dt) {
     updating_ = true;
     const std::size_t targetCount = order_.size();
     for (std::size_t i = 0; i < targetCount; ++i) {
-        // No entry leaves the tables while updating_, so the pointer holds.
+        // No entry leaves the tables while updating_, so the pointer holds, and so does the
+        // entry's reference to its target.
         TargetActions* entry = order_[i];
         if (entry->paused) continue;
-        Node* target = entry->target;
-        target->retain();
         const std::size_t actionCount = entry->actions.size();
         for (std::size_t j = 0; j < actionCount && !entry->paused; ++j) {
             Action* a = entry->actions[j];
             if (!a) continue;
-            a->retain();
+            stepping_ = a;
             a->step(dt);
+            stepping_ = nullptr;
             // The step may have removed the action (slot now null) or added others (appended).
             if (entry->actions[j] == a && a->isDone()) {
                 entry->actions[j] = nullptr;
+                ++holes_;
                 a->stop();
                 retire(a);
             }
-            a->release();
+            for (; steppingDropped_ > 0; --steppingDropped_) a->release();
         }
-        target->release();  // cannot be the last reference: the entry still holds one
     }
     updating_ = false;
+    if (holes_ == 0) return;
+    holes_ = 0;
 
     // Drop removed slots and targets left without actions. Releases come last, after the tables
     // are consistent again, because a released target may call back into the manager.

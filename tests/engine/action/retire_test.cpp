@@ -1,6 +1,7 @@
 // The manager's last release of stopped actions comes a bounded share per frame: many trees
 // ended in one frame are freed over a few frames, never leaked, never after touching a dead
 // target, and actions whose destruction may end other objects are released at once.
+#include <functional>
 #include <memory>
 
 #include "ActionFixture.h"
@@ -101,6 +102,90 @@ TEST_F(RetireTest, AnActionWhoseFunctionOwnsANodeIsReleasedAtOnce) {
         }
         EXPECT_EQ(running(node), 0u) << c.name;
         EXPECT_EQ(Ref::liveCount(), before) << c.name << ": the owned node must go with its action";
+    }
+}
+
+// An action that acts on its node in each step and never ends by itself, written for the
+// release checks: its destructor sets a flag the test reads, and its step touches nothing of
+// its own after acting, so a fault shows as a flag set too early, not as a crash.
+class Dropper : public Action {
+public:
+    static Dropper* create(std::function<void(Dropper*)> act, bool* destroyed) {
+        return makeRef<Dropper>([&](Dropper* d) {
+            d->act_ = std::move(act);
+            d->destroyed_ = destroyed;
+            return true;
+        });
+    }
+    Dropper* clone() const override { return nullptr; }
+    Dropper* reverse() const override { return nullptr; }
+    bool isDone() const override { return false; }
+    bool canReleaseLater() const override { return false; }  // released at once when it stops
+    void step(float) override {
+        const std::function<void(Dropper*)> act = act_;  // `this` may be gone after act()
+        act(this);
+    }
+    ~Dropper() override { *destroyed_ = true; }
+
+private:
+    std::function<void(Dropper*)> act_;
+    bool* destroyed_ = nullptr;
+};
+
+// An action released at once that ends itself from inside its step lives until the step
+// returns, then goes; one it ends that is not the running one goes at once, as outside a step.
+TEST_F(RetireTest, AnActionEndingItselfInItsStepLivesUntilTheStepReturns) {
+    struct Case {
+        const char* name;
+        std::function<void(Node*, Dropper*)> end;
+        bool runsOn;  // the step started it again
+    };
+    const Case cases[] = {
+        {"stops itself", [](Node* n, Dropper* self) { n->stopAction(self); }, false},
+        {"stops all of its node", [](Node* n, Dropper*) { n->stopAllActions(); }, false},
+        {"removes its node", [](Node* n, Dropper*) { n->removeFromParent(); }, false},
+        {"stops itself and runs again", [](Node* n, Dropper* self) {
+             n->stopAction(self);
+             n->runAction(self);
+         }, true},
+        {"stops itself twice around a new run", [](Node* n, Dropper* self) {
+             n->stopAction(self);
+             n->runAction(self);
+             n->stopAction(self);
+         }, false},
+    };
+    for (const Case& c : cases) {
+        frame();
+        const std::size_t before = Ref::liveCount();
+        Node* n = Node::create();
+        scene->addChild(n);
+        bool selfGone = false, otherGone = false;
+        bool selfGoneInStep = true, otherGoneInStep = false;
+        int steps = 0;
+        Dropper* other = Dropper::create([](Dropper*) {}, &otherGone);
+        n->runAction(other);
+        n->runAction(Dropper::create(
+            [&](Dropper* self) {
+                if (steps++ > 0) return;
+                Node* target = self->getTarget();
+                target->stopAction(other);
+                otherGoneInStep = otherGone;
+                c.end(target, self);
+                selfGoneInStep = selfGone;
+            },
+            &selfGone));
+        AutoreleasePool::instance().clear();  // the node and the manager hold them now
+        frame();
+        EXPECT_EQ(steps, 1) << c.name;
+        EXPECT_TRUE(otherGoneInStep) << c.name << ": a stopped action that is not running goes at once";
+        EXPECT_FALSE(selfGoneInStep) << c.name << ": the running action was freed inside its own step";
+        EXPECT_EQ(selfGone, !c.runsOn) << c.name;
+        frame();
+        EXPECT_EQ(steps, c.runsOn ? 2 : 1) << c.name;
+        n->removeFromParent();
+        frame();
+        EXPECT_TRUE(selfGone) << c.name;
+        EXPECT_EQ(Ref::liveCount(), before) << c.name;
     }
 }
 

@@ -1,0 +1,174 @@
+// A sequence steps its chain of nested pairs in one loop. Every member must get the very calls a
+// chain of pairs that each update their member by a call of their own gives it: the same starts,
+// stops and progress values to the last bit, in the same order, also when progress runs back
+// (easing), jumps over members, leaves [0, 1], or a member stops the whole sequence.
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ActionFixture.h"
+#include "engine/action/ActionInterval.h"
+
+namespace engine::test {
+namespace {
+
+using Log = std::vector<std::string>;
+
+// A member that writes down every call it gets; `onUpdate` may act on the sequence it is in.
+class Probe : public ActionInterval {
+public:
+    static Probe* create(Log* log, char name, float d) {
+        return makeRef<Probe>([&](Probe* p) {
+            p->log_ = log;
+            p->name_ = name;
+            return p->initWithDuration(d);
+        });
+    }
+    Probe* clone() const override { return create(log_, name_, duration_); }
+    Probe* reverse() const override { return clone(); }
+    void startWithTarget(Node* target) override {
+        ActionInterval::startWithTarget(target);
+        write("start");
+    }
+    void stop() override {
+        write("stop");
+        ActionInterval::stop();
+    }
+    void update(float t) override {
+        char text[48];
+        std::snprintf(text, sizeof text, "update %a", double(t));
+        write(text);
+        if (onUpdate) onUpdate(t);
+    }
+    std::function<void(float)> onUpdate;
+
+private:
+    void write(const char* what) { log_->push_back(std::string(1, name_) + ' ' + what); }
+    Log* log_ = nullptr;
+    char name_ = '?';
+};
+
+// A pair that is no plain Sequence, so the pair holding it updates it by a call: chains of
+// these are the reference.
+class CalledPair : public Sequence {
+public:
+    static CalledPair* create(FiniteTimeAction* a, FiniteTimeAction* b) {
+        return makeRef<CalledPair>([&](CalledPair* p) { return p->initWithTwo(a, b); });
+    }
+};
+
+struct Member {
+    char name;
+    float duration;
+    int group;  // members with the same group > 0, side by side, form an inner sequence
+};
+
+struct Case {
+    const char* name;
+    std::vector<Member> members;
+    std::vector<float> progress;  // the sequence's update(t) calls, in order
+    char stopper;                 // this member stops a sequence in its updates; 0: none
+    bool stopsGroup;              // the stopper stops its inner sequence, else the whole one
+};
+
+struct Built {
+    FiniteTimeAction* sequence;
+    std::vector<Probe*> probes;           // in the order of the members
+    std::vector<FiniteTimeAction*> owner;  // each probe's inner sequence, or the whole one
+};
+
+// The members folded into pairs ((a, b), c)..., groups first, made by `pair`.
+template <class Pair>
+Built build(const Case& c, Log* log, Pair pair) {
+    auto fold = [&](const std::vector<FiniteTimeAction*>& list) {
+        FiniteTimeAction* chain = list[0];
+        for (std::size_t i = 1; i < list.size(); ++i) chain = pair(chain, list[i]);
+        return chain;
+    };
+    Built built;
+    std::vector<FiniteTimeAction*> top;
+    for (std::size_t i = 0; i < c.members.size();) {
+        std::vector<FiniteTimeAction*> group;
+        const int g = c.members[i].group;
+        do {
+            Probe* p = Probe::create(log, c.members[i].name, c.members[i].duration);
+            built.probes.push_back(p);
+            group.push_back(p);
+            ++i;
+        } while (g > 0 && i < c.members.size() && c.members[i].group == g);
+        FiniteTimeAction* member = group.size() == 1 ? group[0] : fold(group);
+        built.owner.resize(built.probes.size(), group.size() == 1 ? nullptr : member);
+        top.push_back(member);
+    }
+    built.sequence = fold(top);
+    for (FiniteTimeAction*& o : built.owner) {
+        if (!o) o = built.sequence;
+    }
+    return built;
+}
+
+Log run(const Case& c, Node* node, bool chained) {
+    Log log;
+    const Built built =
+        chained ? build(c, &log, [](FiniteTimeAction* a, FiniteTimeAction* b) -> FiniteTimeAction* {
+            return Sequence::create(a, b);
+        })
+                : build(c, &log, [](FiniteTimeAction* a, FiniteTimeAction* b) -> FiniteTimeAction* {
+                      return CalledPair::create(a, b);
+                  });
+    FiniteTimeAction* seq = built.sequence;
+    for (std::size_t i = 0; i < built.probes.size(); ++i) {
+        if (c.members[i].name != c.stopper) continue;
+        FiniteTimeAction* stopped = c.stopsGroup ? built.owner[i] : seq;
+        built.probes[i]->onUpdate = [stopped, &log](float) {
+            if (!stopped->getTarget()) return;
+            log.push_back("sequence stopped");
+            stopped->stop();
+        };
+    }
+    seq->startWithTarget(node);
+    for (float t : c.progress) seq->update(t);
+    if (seq->getTarget()) seq->stop();
+    return log;
+}
+
+std::vector<float> frameSteps(float duration, int frames) {
+    std::vector<float> t;
+    for (int k = 0; k <= frames; ++k) t.push_back(std::min(1.f, float(k) * DT / duration));
+    return t;
+}
+
+using ChainTest = ActionFixture;
+
+TEST_F(ChainTest, ChainedPairsGiveMembersTheCallsOfCalledPairs) {
+    const std::vector<Member> five = {{'a', 0.1f, 0}, {'b', 0.25f, 0}, {'c', 0.f, 0}, {'d', 0.4f, 0}, {'e', 0.1f, 0}};
+    const std::vector<Member> groups = {{'a', 0.f, 0},     {'b', 0.2f, 1}, {'c', 0.3f, 1}, {'d', 0.f, 1},
+                                        {'e', 0.15f, 2}, {'f', 0.1f, 2}, {'g', 0.f, 0}};
+    const std::vector<Member> last = {{'a', 0.2f, 0}, {'b', 0.f, 1}, {'c', 0.1f, 1}, {'d', 0.3f, 1}};
+    const Case cases[] = {
+        {"frame by frame", five, frameSteps(0.85f, 52), 0, false},
+        {"one step over everything", five, {0.f, 1.f}, 0, false},
+        {"easing back over splits", five, {0.f, 0.9f, 0.2f, 0.6f, 0.05f, 0.7f, 1.f}, 0, false},
+        {"outside [0, 1]", five, {-0.1f, 0.5f, 1.2f, -0.2f, 0.3f, 1.f}, 0, false},
+        {"inner sequences as both members of pairs", groups, frameSteps(0.75f, 46), 0, false},
+        {"inner sequences, easing", groups, {0.f, 0.5f, 0.1f, 0.95f, 0.4f, 1.f}, 0, false},
+        {"inner sequence last, outside [0, 1]", last, {-0.2f, 0.5f, 1.3f, 0.1f, 0.9f, -0.1f, 1.f}, 0, false},
+        {"instants only", {{'a', 0.f, 0}, {'b', 0.f, 0}, {'c', 0.f, 0}}, {0.f, 1.f, 1.f}, 0, false},
+        {"a member stops the sequence", five, frameSteps(0.85f, 52), 'd', false},
+        {"an instant stops the sequence", five, {0.f, 0.5f, 1.f}, 'c', false},
+        {"an inner member stops the sequence", groups, frameSteps(0.75f, 46), 'e', false},
+        {"the first member stops it at once", groups, {0.f, 0.5f}, 'a', false},
+        {"an inner member stops its inner sequence", groups, frameSteps(0.75f, 46), 'b', true},
+        {"the last inner member stops its inner sequence", last, {0.f, 0.5f, 0.8f, 0.2f, 0.9f, 1.f}, 'd', true},
+    };
+    for (const Case& c : cases) {
+        const Log expected = run(c, node, false);
+        const Log actual = run(c, node, true);
+        EXPECT_EQ(actual, expected) << c.name;
+        director->mainLoop(DT, false);  // drains the pool
+    }
+}
+
+}  // namespace
+}  // namespace engine::test
