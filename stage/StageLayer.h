@@ -28,6 +28,7 @@
 #include "actors/GameFrameLoops.h"
 #include "engine/core/Value.h"
 #include "engine/scene/Layer.h"
+#include "stage/RightEdgeIndex.h"
 #include "stage/StageTypes.h"
 #include "stage/TiledMapLoader.h"
 
@@ -340,6 +341,10 @@ protected:
     std::deque<QueuedObject> spentEntries_;
     // Children removed behind the view, not yet let go (oldest first).
     std::deque<engine::RefPtr<engine::Node>> removedChildren_;
+    // The layer's children by their boxes' right edges, so the clean-up behind the view looks
+    // at the moving children and the few at the back only (attached at the first clean-up).
+    RightEdgeIndex cleanupIndex_;
+    std::vector<engine::Node*> cleanupCandidates_;  // scratch of one clean-up
     // The children looked up every frame, kept instead of searched for among hundreds; each is
     // checked to be still this layer's child of that name before use.
     mutable engine::RefPtr<engine::Node> playerNode_;

@@ -139,17 +139,30 @@ void StageLayer::updateForStageScroll(float dt) {
         director->getVisibleOrigin().x - REMOVAL_MARGIN * director->getVisibleSize().width;
     // Removing children never moves the layer: its transform to the view is taken once. The
     // children behind are found first and then removed in child order. Nearly every child is
-    // in front of the line: when the transform allows, one compare of its box's right edge with
-    // a bound just beyond the last removable x (removalBoundX) passes it over, and the full form decides the rest.
+    // in front of the line: when the transform allows, only children whose box's right edge is
+    // at most a bound just beyond the last removable x (removalBoundX) can be behind, and the
+    // full form decides for those.
     const engine::AffineTransform toViewTransform = viewTransform();
     float boundX = 0.f;
     const bool filtered = removalBoundX(toViewTransform, removeAt, boundX);
-    std::size_t firstRemoved = removedChildren_.size();
-    for (engine::Node* child : getChildren()) {
-        const engine::Rect box = child->getBoundingBox();
-        if (filtered && !(box.getMaxX() <= boundX)) continue;
-        if (rightInView(toViewTransform, box) <= removeAt && child->getName() != KEEP_NAME)
-            removedChildren_.emplace_back(child);
+    const std::size_t firstRemoved = removedChildren_.size();
+    const auto isBehind = [&](engine::Node* child) {
+        return rightInView(toViewTransform, child->getBoundingBox()) <= removeAt && child->getName() != KEEP_NAME;
+    };
+    // Sorts the children if a z changed, as drawing would (getChildByTag reads them in order).
+    const std::vector<engine::Node*>& children = getChildren();
+    if (filtered) {
+        // Only children whose right edge is at or below the bound can be behind; the index hands
+        // out exactly those, and they are put in child order, the order of the full walk below.
+        if (!cleanupIndex_.owner()) cleanupIndex_.attach(this);
+        cleanupCandidates_.clear();
+        cleanupIndex_.collectAtOrLeftOf(boundX, cleanupCandidates_);
+        std::sort(cleanupCandidates_.begin(), cleanupCandidates_.end(), engine::Node::isBeforeSibling);
+        for (engine::Node* child : cleanupCandidates_)
+            if (isBehind(child)) removedChildren_.emplace_back(child);
+    } else {
+        for (engine::Node* child : children)
+            if (isBehind(child)) removedChildren_.emplace_back(child);
     }
     for (std::size_t i = firstRemoved; i < removedChildren_.size(); ++i) removeChild(removedChildren_[i].get(), true);
     for (int n = 0; n < RELEASE_PER_FRAME && !removedChildren_.empty(); ++n) removedChildren_.pop_front();

@@ -92,6 +92,8 @@ void Node::addChild(Node* child, int localZOrder, const std::string& name) {
     }
     child->name_ = name;
     insertChild(child, localZOrder);
+    child->geometryReportArmed_ = false;  // armed only by a watch of its new parent
+    if (childWatch_) childWatch_->childAdded(child);
     if (running_) {
         child->onEnter();
         if (transitionFinished_ && child->parent_ == this) child->onEnterTransitionDidFinish();
@@ -129,6 +131,8 @@ void Node::detachChild(Node* child, bool cleanup) {
     if (it == children_.end()) return;
     children_.erase(it);
     child->parent_ = nullptr;
+    child->geometryReportArmed_ = false;
+    if (childWatch_) childWatch_->childRemoved(child);
     child->release();
 }
 

@@ -22,6 +22,27 @@ class Action;
 class Scene;
 class Renderer;
 class PhysicsBody;
+class Node;
+
+// Hears one node's children come and go, and the geometry changes of the children it armed
+// (Node::armGeometryReport). Calls come synchronously from inside the change, so a watch keeps
+// its own books only: it must not change the tree or any node's geometry. The watch must stay
+// alive while it is set (Node::setChildWatch); it is not told of the children dropped when the
+// watched node itself is destroyed.
+class ChildWatch {
+public:
+    // `child` has just joined the watched node's children.
+    virtual void childAdded(Node* child) = 0;
+    // `child` has just left them (its parent is already null; it is still alive). Its report is
+    // disarmed.
+    virtual void childRemoved(Node* child) = 0;
+    // The first geometry change of an armed child since it was armed; the new geometry is in
+    // place and the report is disarmed again.
+    virtual void childGeometryChanged(Node* child) = 0;
+
+protected:
+    ~ChildWatch() = default;
+};
 
 class Node : public Ref {
 public:
@@ -107,6 +128,11 @@ public:
     }
     // Children in drawing order (z, then insertion). Copy it before removing children in a loop.
     const std::vector<Node*>& getChildren() const;
+    // The order of getChildren() between two siblings: by z, then by arrival (no two siblings
+    // share both).
+    static bool isBeforeSibling(const Node* a, const Node* b) {
+        return a->localZ_ != b->localZ_ ? a->localZ_ < b->localZ_ : a->orderOfArrival_ < b->orderOfArrival_;
+    }
     std::size_t getChildrenCount() const { return children_.size(); }
     Node* getParent() const { return parent_; }
     // The scene at the root of this node's tree, or null.
@@ -136,6 +162,14 @@ public:
     // Counts the changes of the node's own geometry (position, anchor, content size, scale,
     // rotation): whatever is worked out from them alone stays good while it is unchanged.
     uint32_t getTransformVersion() const { return transformVersion_; }
+    // Opt-in watch of this node's children (null: none). See ChildWatch.
+    void setChildWatch(ChildWatch* watch) { childWatch_ = watch; }
+    ChildWatch* getChildWatch() const { return childWatch_; }
+    // The next change of this node's geometry is told to its parent's watch, once. A watch
+    // that arms a child may rely on the child's box being unchanged until it hears of it.
+    void armGeometryReport() { geometryReportArmed_ = true; }
+    void disarmGeometryReport() { geometryReportArmed_ = false; }
+    bool isGeometryReportArmed() const { return geometryReportArmed_; }
     Vec2 convertToNodeSpaceAR(const Vec2& worldPoint) const;
     // Content rectangle in the parent's space (axis-aligned bounds). Kept between geometry
     // changes, and the check is inline: the stage asks it of every child every frame.
@@ -218,6 +252,13 @@ protected:
     std::vector<RefPtr<Node>> childrenSnapshot() const;
     // Works out box_ for the current geometry (see getBoundingBox).
     void refreshBoundingBox() const;
+    // Every change of the node's own geometry goes through here: the version moves, and an
+    // armed report goes to the parent's watch.
+    void geometryChanged() {
+        ++transformVersion_;
+        if (geometryReportArmed_) reportGeometryChange();
+    }
+    void reportGeometryChange();
 
     Vec2 position_;
     Vec2 anchor_;
@@ -241,7 +282,9 @@ protected:
     bool running_ = false;
     bool transitionFinished_ = false;
     bool updateScheduled_ = false;
+    bool geometryReportArmed_ = false;
     PhysicsBody* physicsBody_ = nullptr;  // retained
+    ChildWatch* childWatch_ = nullptr;    // not owned
     uint32_t transformVersion_ = 0;
     // getBoundingBox of transform version boxVersion_ (the stage asks it of every child a frame).
     mutable uint32_t boxVersion_ = UINT32_MAX;

@@ -1,4 +1,5 @@
 // Node: geometry, colour, transforms and drawing traversal.
+#include <algorithm>
 #include <cmath>
 
 #include "engine/scene/Node.h"
@@ -36,34 +37,39 @@ void clockwiseSinCos(float degrees, float& s, float& c) {
 
 void Node::setPosition(const Vec2& p) {
     position_ = p;
-    ++transformVersion_;
+    geometryChanged();
 }
 void Node::setAnchorPoint(const Vec2& a) {
     anchor_ = a;
-    ++transformVersion_;
+    geometryChanged();
 }
 void Node::setIgnoreAnchorPointForPosition(bool ignore) {
     ignoreAnchor_ = ignore;
-    ++transformVersion_;
+    geometryChanged();
 }
 void Node::setContentSize(const Size& s) {
     contentSize_ = s;
-    ++transformVersion_;
+    geometryChanged();
 }
 void Node::setScaleX(float s) {
     scaleX_ = s;
-    ++transformVersion_;
+    geometryChanged();
 }
 void Node::setScaleY(float s) {
     scaleY_ = s;
-    ++transformVersion_;
+    geometryChanged();
 }
 void Node::setRotation(float degrees) {
     rotation_ = degrees;
-    ++transformVersion_;
+    geometryChanged();
 }
 void Node::setOpacity(uint8_t o) {
     opacity_ = o;
+}
+
+void Node::reportGeometryChange() {
+    geometryReportArmed_ = false;
+    if (parent_ && parent_->childWatch_) parent_->childWatch_->childGeometryChanged(this);
 }
 
 uint8_t Node::getDisplayedOpacity() const {
@@ -109,7 +115,33 @@ Vec2 Node::convertToNodeSpaceAR(const Vec2& worldPoint) const {
 }
 
 void Node::refreshBoundingBox() const {
-    box_ = getNodeToParentTransform().apply(Rect(0.f, 0.f, contentSize_.width, contentSize_.height));
+    // getNodeToParentTransform().apply(Rect(0, 0, w, h)) written out: the same float operations
+    // in the same order (the corners, then the running min and max from the first corner), so
+    // the box has the same bits, without the calls and the corner array. Unrotated nodes (nearly
+    // all) skip the angle: 1·s is s, and 0·s, -0·s are what the general form multiplies.
+    AffineTransform t;
+    if (rotation_ == 0.f) {
+        t.a = scaleX_;
+        t.b = 0.f * scaleX_;
+        t.c = -0.f * scaleY_;
+        t.d = scaleY_;
+        const Vec2 ap = ignoreAnchor_ ? Vec2() : getAnchorPointInPoints();
+        t.tx = position_.x - (t.a * ap.x + t.c * ap.y);
+        t.ty = position_.y - (t.b * ap.x + t.d * ap.y);
+    } else {
+        t = getNodeToParentTransform();
+    }
+    // Rect's far edges are origin + size: 0 + w, which is +0 for a width of -0.
+    const float w = 0.f + contentSize_.width, h = 0.f + contentSize_.height;
+    const float x0 = t.a * 0.f + t.c * 0.f + t.tx, y0 = t.b * 0.f + t.d * 0.f + t.ty;
+    const float x1 = t.a * w + t.c * 0.f + t.tx, y1 = t.b * w + t.d * 0.f + t.ty;
+    const float x2 = t.a * 0.f + t.c * h + t.tx, y2 = t.b * 0.f + t.d * h + t.ty;
+    const float x3 = t.a * w + t.c * h + t.tx, y3 = t.b * w + t.d * h + t.ty;
+    const float minX = std::min(std::min(std::min(x0, x1), x2), x3);
+    const float maxX = std::max(std::max(std::max(x0, x1), x2), x3);
+    const float minY = std::min(std::min(std::min(y0, y1), y2), y3);
+    const float maxY = std::max(std::max(std::max(y0, y1), y2), y3);
+    box_ = Rect(minX, minY, maxX - minX, maxY - minY);
     boxVersion_ = transformVersion_;
 }
 

@@ -1,0 +1,73 @@
+// The children of one node, kept for the question the stage asks every frame: which children's
+// boxes end at or left of x (right edge in the parent's space)? The answer costs in proportion
+// to the children that move and to the children it returns, not to all children.
+//
+// A child is either moving (looked at on every query, its box read afresh) or resting: one whose
+// geometry stayed the same through REST_QUERIES queries is armed (Node::armGeometryReport) and
+// filed in a list sorted by its box's right edge, so a query reads only the front of that list.
+// Invariant: every child of the owner is in exactly one of the two lists, and a resting child is
+// armed and has the box it was filed under. The index is the owner's ChildWatch and keeps the
+// invariant from it: a child that arrives is moving, one that leaves is dropped, a resting child
+// whose geometry changes goes back to moving. A child whose right edge is NaN never rests (it is
+// at or left of no x).
+//
+// Life cycle: attach(owner) once (every present child starts moving); detach, or the index's
+// destruction, lets the owner go, so the index may be a member of its owner.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "engine/scene/Node.h"
+
+namespace morvek {
+
+class RightEdgeIndex final : public engine::ChildWatch {
+public:
+    // Queries a child must sit through unchanged before it is filed: long enough that a child
+    // moving now and then is not filed and taken out again every few frames.
+    static constexpr uint32_t REST_QUERIES = 30;
+
+    RightEdgeIndex() = default;
+    RightEdgeIndex(const RightEdgeIndex&) = delete;
+    RightEdgeIndex& operator=(const RightEdgeIndex&) = delete;
+    ~RightEdgeIndex() { detach(); }
+
+    // Becomes `owner`'s watch; the owner must have none (it keeps one watch).
+    void attach(engine::Node* owner);
+    // Stops watching and disarms the resting children; nothing when not attached.
+    void detach();
+    engine::Node* owner() const { return owner_; }
+
+    // Appends to `out`, in no set order and each once, every child whose box's getMaxX() <= x.
+    void collectAtOrLeftOf(float x, std::vector<engine::Node*>& out);
+
+    std::size_t movingCount() const { return moving_.size(); }
+    std::size_t restingCount() const { return resting_.size(); }
+
+    void childAdded(engine::Node* child) override;
+    void childRemoved(engine::Node* child) override;
+    void childGeometryChanged(engine::Node* child) override;
+
+private:
+    struct Moving {
+        engine::Node* node;
+        uint32_t version;  // the child's transform version at the last query
+        uint32_t quiet;    // queries in a row that found that version unchanged
+    };
+    struct Resting {
+        float maxX;
+        engine::Node* node;
+    };
+
+    void startMoving(engine::Node* child);
+    // Files a quiet child under its box's right edge and arms it.
+    void rest(engine::Node* child, float maxX);
+
+    engine::Node* owner_ = nullptr;
+    std::vector<Moving> moving_;
+    std::vector<Resting> resting_;  // by maxX, ascending
+};
+
+}  // namespace morvek

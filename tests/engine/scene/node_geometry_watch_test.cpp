@@ -1,0 +1,208 @@
+// A node's box against the general transform, bit for bit, and the child watch: arrivals and
+// departures by every path, and the one report of an armed child's geometry change.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "engine/scene/Node.h"
+#include "tests/engine/scene/DirectorFixture.h"
+
+namespace {
+
+using namespace engine;
+using enginetest::DirectorTest;
+
+using NodeGeometryWatch = DirectorTest;
+
+uint32_t bitsOf(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+
+constexpr float INF = std::numeric_limits<float>::infinity();
+constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
+
+// The box is kept and worked out on a shorter path than the general transform; it must be the
+// same floats, signed zeros and NaNs included, or decisions at an edge (the stage's clean-up
+// line) would change.
+TEST_F(NodeGeometryWatch, BoxIsTheTransformedContentRectToTheBit) {
+    const struct {
+        const char* name;
+        Vec2 position, anchor;
+        Size size;
+        float scaleX, scaleY, rotation;
+        bool ignoreAnchor;
+    } cases[] = {
+        {"plain", {10.5f, -3.25f}, {0.5f, 0.5f}, {33.3f, 17.1f}, 1.f, 1.f, 0.f, false},
+        {"scaled", {1000.1f, 0.3f}, {0.5f, 0.f}, {12.f, 7.f}, 0.8888889f, 1.1851852f, 0.f, false},
+        {"flipped x", {5.f, 5.f}, {0.25f, 0.75f}, {10.f, 20.f}, -1.f, 1.f, 0.f, false},
+        {"flipped both", {-7.f, 2.f}, {0.5f, 0.5f}, {9.f, 3.f}, -0.5f, -2.f, 0.f, false},
+        {"zero size", {4.f, 4.f}, {0.5f, 0.5f}, {0.f, 0.f}, 1.f, 1.f, 0.f, false},
+        {"negative zero size", {4.f, 4.f}, {0.5f, 0.5f}, {-0.f, -0.f}, -1.f, 1.f, 0.f, false},
+        {"zero scale", {4.f, 0.f}, {0.5f, 0.5f}, {8.f, 8.f}, 0.f, -0.f, 0.f, false},
+        {"origin at zero", {0.f, -0.f}, {0.f, 0.f}, {8.f, 8.f}, 1.f, 1.f, 0.f, false},
+        {"negative zero position, flipped", {-0.f, -0.f}, {0.f, 1.f}, {8.f, 8.f}, -1.f, -1.f, 0.f, false},
+        {"anchor outside", {1.f, 1.f}, {-2.f, 3.5f}, {6.f, 4.f}, 1.5f, 1.f, 0.f, false},
+        {"anchor ignored", {2.f, 3.f}, {0.5f, 0.5f}, {6.f, 4.f}, 2.f, 1.f, 0.f, true},
+        {"negative zero rotation", {2.f, 3.f}, {0.5f, 0.5f}, {6.f, 4.f}, 1.f, 1.f, -0.f, false},
+        {"quarter turn", {2.f, 3.f}, {0.5f, 0.5f}, {6.f, 4.f}, 1.f, 2.f, 90.f, false},
+        {"odd angle", {2.f, 3.f}, {0.3f, 0.5f}, {6.f, 4.f}, 1.f, 1.f, 30.f, false},
+        {"odd angle flipped", {2.f, 3.f}, {0.3f, 0.5f}, {6.f, 4.f}, -1.f, 1.f, -45.f, false},
+        {"overflow", {1e38f, 1e38f}, {0.f, 0.f}, {1e38f, 1e38f}, 10.f, 10.f, 0.f, false},
+        {"infinite scale", {1.f, 1.f}, {0.5f, 0.5f}, {6.f, 4.f}, INF, 1.f, 0.f, false},
+        {"infinite position", {-INF, 1.f}, {0.5f, 0.5f}, {6.f, 4.f}, 1.f, 1.f, 0.f, false},
+        {"NaN scale", {1.f, 1.f}, {0.5f, 0.5f}, {6.f, 4.f}, 1.f, NaN, 0.f, false},
+        {"NaN size", {1.f, 1.f}, {0.5f, 0.5f}, {NaN, 4.f}, 1.f, 1.f, 0.f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Node* n = Node::create();
+        n->setPosition(c.position);
+        n->setAnchorPoint(c.anchor);
+        n->setContentSize(c.size);
+        n->setScaleX(c.scaleX);
+        n->setScaleY(c.scaleY);
+        n->setRotation(c.rotation);
+        n->setIgnoreAnchorPointForPosition(c.ignoreAnchor);
+        const Rect want = n->getNodeToParentTransform().apply(Rect(0.f, 0.f, c.size.width, c.size.height));
+        const Rect got = n->getBoundingBox();
+        EXPECT_EQ(bitsOf(got.origin.x), bitsOf(want.origin.x));
+        EXPECT_EQ(bitsOf(got.origin.y), bitsOf(want.origin.y));
+        EXPECT_EQ(bitsOf(got.size.width), bitsOf(want.size.width));
+        EXPECT_EQ(bitsOf(got.size.height), bitsOf(want.size.height));
+    }
+}
+
+// Writes "add/remove/moved <name>" and, for a move, the child's x as it is at the call.
+class LogWatch : public ChildWatch {
+public:
+    std::vector<std::string> log;
+    void childAdded(Node* child) override { log.push_back("add " + child->getName()); }
+    void childRemoved(Node* child) override {
+        // Told after the child left, while it is still alive.
+        EXPECT_EQ(child->getParent(), nullptr);
+        log.push_back("remove " + child->getName());
+    }
+    void childGeometryChanged(Node* child) override {
+        EXPECT_FALSE(child->isGeometryReportArmed());
+        log.push_back("moved " + child->getName() + " " + std::to_string(int(child->getPositionX())));
+    }
+};
+
+Node* named(const std::string& name) {
+    Node* n = Node::create();
+    n->setName(name);
+    return n;
+}
+
+TEST_F(NodeGeometryWatch, WatchHearsEveryWayAChildComesAndGoes) {
+    const struct {
+        const char* name;
+        std::function<void(Node* parent, Node* child)> remove;
+    } removals[] = {
+        {"removeChild", [](Node* p, Node* c) { p->removeChild(c, true); }},
+        {"removeChild without cleanup", [](Node* p, Node* c) { p->removeChild(c, false); }},
+        {"removeChildByTag", [](Node* p, Node*) { p->removeChildByTag(7); }},
+        {"removeChildByName", [](Node* p, Node*) { p->removeChildByName("b"); }},
+        {"removeFromParent", [](Node*, Node* c) { c->removeFromParent(); }},
+        {"removeAllChildren", [](Node* p, Node*) { p->removeAllChildren(); }},
+    };
+    for (const auto& r : removals) {
+        SCOPED_TRACE(r.name);
+        LogWatch watch;
+        RefPtr<Node> parent(Node::create());
+        parent->addChild(named("a"));  // before the watch: not told
+        parent->setChildWatch(&watch);
+        Node* b = named("b");
+        parent->addChild(b, 0, 7);
+        b->armGeometryReport();
+        r.remove(parent.get(), b);
+        EXPECT_FALSE(b->isGeometryReportArmed()) << "a child that left keeps no report";
+        const bool all = r.name == std::string("removeAllChildren");
+        const std::vector<std::string> want =
+            all ? std::vector<std::string>{"add b", "remove a", "remove b"} : std::vector<std::string>{"add b", "remove b"};
+        EXPECT_EQ(watch.log, want);
+        parent->setChildWatch(nullptr);
+    }
+}
+
+// A child armed under one parent and moved to another: the old watch hears only the departure,
+// and the child arrives disarmed, so neither watch hears its later moves unless the new one arms it.
+TEST_F(NodeGeometryWatch, ReparentedChildArrivesDisarmed) {
+    LogWatch first, second;
+    RefPtr<Node> p1(Node::create()), p2(Node::create()), plain(Node::create());
+    p1->setChildWatch(&first);
+    p2->setChildWatch(&second);
+    RefPtr<Node> c(named("c"));
+    p1->addChild(c.get());
+    c->armGeometryReport();
+    c->removeFromParent();
+    plain->addChild(c.get());
+    c->setPositionX(1.f);  // a parent without a watch
+    c->removeFromParent();
+    c->armGeometryReport();  // armed while parentless: the next parent disarms it
+    p2->addChild(c.get());
+    EXPECT_FALSE(c->isGeometryReportArmed());
+    c->setPositionX(2.f);
+    c->armGeometryReport();
+    c->setPositionX(3.f);
+    EXPECT_EQ(first.log, (std::vector<std::string>{"add c", "remove c"}));
+    EXPECT_EQ(second.log, (std::vector<std::string>{"add c", "moved c 3"}));
+    p1->setChildWatch(nullptr);
+    p2->setChildWatch(nullptr);
+}
+
+// Each way of changing a node's own geometry is heard, once, with the change in place; what is
+// not geometry (colour, order, name, visibility) is not.
+TEST_F(NodeGeometryWatch, ArmedChildReportsItsFirstGeometryChangeOnce) {
+    const struct {
+        const char* name;
+        std::function<void(Node*)> change;
+        bool geometry;
+    } changes[] = {
+        {"setPosition", [](Node* n) { n->setPosition(5.f, 1.f); }, true},
+        {"setPositionX", [](Node* n) { n->setPositionX(5.f); }, true},
+        {"setPositionY", [](Node* n) { n->setPositionY(5.f); }, true},
+        {"setAnchorPoint", [](Node* n) { n->setAnchorPoint(Vec2(1.f, 0.f)); }, true},
+        {"setIgnoreAnchorPointForPosition", [](Node* n) { n->setIgnoreAnchorPointForPosition(true); }, true},
+        {"setContentSize", [](Node* n) { n->setContentSize(Size(3.f, 3.f)); }, true},
+        {"setScale", [](Node* n) { n->setScale(2.f); }, true},
+        {"setScaleX", [](Node* n) { n->setScaleX(-1.f); }, true},
+        {"setScaleY", [](Node* n) { n->setScaleY(0.5f); }, true},
+        {"setRotation", [](Node* n) { n->setRotation(15.f); }, true},
+        {"setOpacity", [](Node* n) { n->setOpacity(3); }, false},
+        {"setVisible", [](Node* n) { n->setVisible(false); }, false},
+        {"setLocalZOrder", [](Node* n) { n->setLocalZOrder(4); }, false},
+        {"setName", [](Node* n) { n->setName("d"); }, false},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.name);
+        LogWatch watch;
+        RefPtr<Node> parent(Node::create());
+        parent->setChildWatch(&watch);
+        Node* child = named("c");
+        parent->addChild(child);
+        child->setContentSize(Size(10.f, 10.f));
+        child->setAnchorPoint(Vec2(0.25f, 0.5f));
+        const Rect before = child->getBoundingBox();
+        child->armGeometryReport();
+        c.change(child);
+        c.change(child);  // the second is not told: the report was spent
+        std::vector<std::string> want{"add c"};
+        if (c.geometry) want.push_back("moved c " + std::to_string(int(child->getPositionX())));
+        EXPECT_EQ(watch.log, want);
+        EXPECT_EQ(child->isGeometryReportArmed(), !c.geometry);
+        if (c.geometry) {
+            EXPECT_FALSE(child->getBoundingBox() == before) << "the box follows the change";
+        }
+        parent->setChildWatch(nullptr);
+    }
+}
+
+}  // namespace

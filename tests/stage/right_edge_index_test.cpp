@@ -1,0 +1,160 @@
+// The index of a node's children by right edge against a walk of every child, through moves,
+// arrivals, departures by every path, reparenting and reordering, with children resting long
+// enough to be filed; and its life cycle against its owner's.
+#include "stage/RightEdgeIndex.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "tests/engine/scene/DirectorFixture.h"
+
+namespace morvek::test {
+namespace {
+
+using engine::Node;
+using engine::RefPtr;
+using RightEdgeIndexTest = enginetest::DirectorTest;
+
+// What the index must give: the children whose box ends at or left of x, in child order.
+std::vector<Node*> walkOfEveryChild(Node* owner, float x) {
+    std::vector<Node*> out;
+    for (Node* c : owner->getChildren())
+        if (c->getBoundingBox().getMaxX() <= x) out.push_back(c);
+    return out;
+}
+
+std::vector<Node*> query(RightEdgeIndex& index, float x) {
+    std::vector<Node*> out;
+    index.collectAtOrLeftOf(x, out);
+    std::sort(out.begin(), out.end(), Node::isBeforeSibling);
+    return out;
+}
+
+Node* box(float x, float width) {
+    Node* n = Node::create();
+    n->setContentSize(engine::Size(width, 4.f));
+    n->setPosition(x, 0.f);
+    return n;
+}
+
+// Random steps of a fixed seed, between queries whose x sweeps right and now and then jumps
+// back. Long quiet spells let children be filed, so every change below also meets filed
+// children; each query must match the walk, and each child be in one list.
+TEST_F(RightEdgeIndexTest, MatchesAWalkOfEveryChildThroughChangesOfEveryKind) {
+    RefPtr<Node> owner(Node::create());
+    RefPtr<Node> elsewhere(Node::create());
+    std::mt19937 rng(12345);
+    const auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    const auto pick = [&](Node* parent) -> Node* {
+        const auto& c = parent->getChildren();
+        return c.empty() ? nullptr : c[std::size_t(rng() % c.size())];
+    };
+    for (int i = 0; i < 40; ++i) owner->addChild(box(uniform(0.f, 400.f), uniform(0.f, 30.f)), int(rng() % 3));
+    RightEdgeIndex index;
+    index.attach(owner.get());
+
+    const std::vector<std::function<void()>> steps = {
+        [&] { if (Node* c = pick(owner.get())) c->setPositionX(uniform(-50.f, 450.f)); },
+        [&] { if (Node* c = pick(owner.get())) c->setScaleX(uniform(-2.f, 2.f)); },
+        [&] { if (Node* c = pick(owner.get())) c->setContentSize(engine::Size(uniform(0.f, 40.f), 4.f)); },
+        [&] { if (Node* c = pick(owner.get())) c->setRotation(uniform(0.f, 360.f)); },
+        [&] { if (Node* c = pick(owner.get())) c->setAnchorPoint(engine::Vec2(uniform(0.f, 1.f), 0.5f)); },
+        [&] { owner->addChild(box(uniform(0.f, 400.f), uniform(0.f, 30.f)), int(rng() % 3)); },
+        [&] { if (Node* c = pick(owner.get())) owner->removeChild(c, true); },
+        [&] { if (Node* c = pick(owner.get())) c->removeFromParent(); },
+        [&] {  // to another parent, and later one comes back
+            if (Node* c = pick(owner.get())) {
+                RefPtr<Node> held(c);
+                c->removeFromParent();
+                elsewhere->addChild(c);
+            }
+            if (Node* c = pick(elsewhere.get())) {
+                RefPtr<Node> held(c);
+                c->removeFromParent();
+                c->setPositionX(uniform(0.f, 400.f));
+                owner->addChild(c);
+            }
+        },
+        [&] { if (Node* c = pick(owner.get())) c->setLocalZOrder(int(rng() % 3)); },
+        [&] { if (Node* c = pick(owner.get())) c->setName("renamed"); },
+    };
+    float x = 0.f;
+    for (int frame = 0; frame < 3000; ++frame) {
+        // Bursts of changes, then spells long enough for children to rest.
+        const int changes = (frame / 100) % 2 == 0 ? int(rng() % 4) : (rng() % 20 == 0 ? 1 : 0);
+        for (int k = 0; k < changes; ++k) steps[rng() % steps.size()]();
+        if (owner->getChildrenCount() < 10)
+            for (int k = 0; k < 20; ++k) owner->addChild(box(uniform(0.f, 400.f), uniform(0.f, 30.f)));
+        x = rng() % 50 == 0 ? uniform(-50.f, 100.f) : x + 0.5f;
+        if (x > 450.f) x = -50.f;
+        if (rng() % 8 == 0) {  // exactly at a child's edge, which counts
+            if (Node* c = pick(owner.get())) x = c->getBoundingBox().getMaxX();
+        }
+        ASSERT_EQ(query(index, x), walkOfEveryChild(owner.get(), x)) << "frame " << frame << ", x " << x;
+        ASSERT_EQ(index.movingCount() + index.restingCount(), owner->getChildrenCount()) << "frame " << frame;
+        if (frame % 500 == 0) step();  // lets the removed children go, so a stale entry would dangle
+    }
+    EXPECT_GT(index.restingCount(), 0u) << "the quiet spells filed no child";
+}
+
+// A child filed long ago that moves left of x, or whose box turns NaN, is handed out on the
+// very next query (or, for NaN, never, like the walk).
+TEST_F(RightEdgeIndexTest, FiledChildChangedIsSeenOnTheNextQuery) {
+    const struct {
+        const char* name;
+        std::function<void(Node*)> change;
+        bool handedOut;
+    } cases[] = {
+        {"moved left", [](Node* n) { n->setPositionX(-20.f); }, true},
+        {"shrunk", [](Node* n) { n->setContentSize(engine::Size(0.f, 4.f)); }, true},
+        {"flipped", [](Node* n) { n->setScaleX(-1.f); }, true},
+        {"scaled to NaN", [](Node* n) { n->setScaleX(std::numeric_limits<float>::quiet_NaN()); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RefPtr<Node> owner(Node::create());
+        Node* child = box(0.f, 10.f);  // right edge 10
+        owner->addChild(child);
+        RightEdgeIndex index;
+        index.attach(owner.get());
+        for (uint32_t i = 0; i <= RightEdgeIndex::REST_QUERIES; ++i) EXPECT_TRUE(query(index, 5.f).empty());
+        ASSERT_EQ(index.restingCount(), 1u);
+        ASSERT_TRUE(child->isGeometryReportArmed());
+        c.change(child);
+        EXPECT_EQ(query(index, 5.f), c.handedOut ? std::vector<Node*>{child} : std::vector<Node*>{});
+        EXPECT_EQ(index.movingCount(), 1u);
+    }
+}
+
+// The index as a member of its owner goes first: the owner is left without a watch and its
+// children disarmed, so their later moves call into nothing. Detached and attached again, the
+// index starts from the children present.
+TEST_F(RightEdgeIndexTest, DetachLeavesNoWatchAndNoArmedChild) {
+    RefPtr<Node> owner(Node::create());
+    Node* child = box(0.f, 10.f);
+    owner->addChild(child);
+    {
+        RightEdgeIndex index;
+        index.attach(owner.get());
+        EXPECT_EQ(owner->getChildWatch(), &index);
+        for (uint32_t i = 0; i <= RightEdgeIndex::REST_QUERIES; ++i) query(index, 0.f);
+        ASSERT_TRUE(child->isGeometryReportArmed());
+    }
+    EXPECT_EQ(owner->getChildWatch(), nullptr);
+    EXPECT_FALSE(child->isGeometryReportArmed());
+    child->setPositionX(-30.f);
+    owner->addChild(box(-40.f, 5.f));
+    RightEdgeIndex again;
+    again.attach(owner.get());
+    EXPECT_EQ(query(again, 0.f), walkOfEveryChild(owner.get(), 0.f));
+    EXPECT_EQ(again.movingCount(), 2u);
+}
+
+}  // namespace
+}  // namespace morvek::test
