@@ -157,8 +157,8 @@ TEST_F(RetireTest, AnActionEndingItselfInItsStepLivesUntilTheStepReturns) {
     for (const Case& c : cases) {
         frame();
         const std::size_t before = Ref::liveCount();
-        Node* n = Node::create();
-        scene->addChild(n);
+        RefPtr<Node> n(Node::create());  // one case removes it from the scene
+        scene->addChild(n.get());
         bool selfGone = false, otherGone = false;
         bool selfGoneInStep = true, otherGoneInStep = false;
         int steps = 0;
@@ -183,6 +183,7 @@ TEST_F(RetireTest, AnActionEndingItselfInItsStepLivesUntilTheStepReturns) {
         frame();
         EXPECT_EQ(steps, c.runsOn ? 2 : 1) << c.name;
         n->removeFromParent();
+        n = nullptr;
         frame();
         EXPECT_TRUE(selfGone) << c.name;
         EXPECT_EQ(Ref::liveCount(), before) << c.name;
