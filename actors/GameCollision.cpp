@@ -1,6 +1,7 @@
 #include "actors/GameCollision.h"
 
 #include <cmath>
+#include <string>
 
 #include "engine/render/SpriteFrame.h"
 
@@ -21,7 +22,8 @@ bool GameCollision::init() {
     if (!engine::Sprite::init()) return false;
     // Not initWithSpriteFrameName, which calls back into this init(). A missing frame still
     // gives a usable (empty) sprite.
-    if (engine::SpriteFrame* frame = engine::SpriteFrameCache::instance().getSpriteFrameByName(FRAME_NAME)) {
+    static const std::string frameName = FRAME_NAME;  // looked up for every piece: named once
+    if (engine::SpriteFrame* frame = engine::SpriteFrameCache::instance().getSpriteFrameByName(frameName)) {
         setSpriteFrame(frame);
     }
     return true;

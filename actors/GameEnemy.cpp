@@ -1,7 +1,6 @@
 #include "actors/GameEnemy.h"
 
 #include <array>
-#include <cstdio>
 #include <vector>
 
 #include "common/AnimateCreator.h"
@@ -19,25 +18,32 @@ struct EnemyKind {
     const char* typeName;
     int kind;
     const char* fileFormat;
+    const char* firstFrame;  // fileFormat's frame 1 (the kind's only frame for the spike)
 };
 
 // Searched in this order, exact match. No type text gives kind 10.
 constexpr std::array<EnemyKind, 14> ENEMY_KINDS{{
-    {"main_enemy_1", GameEnemy::Enemy1, "main_enemy_1_%d.png"},
-    {"main_enemy_2", GameEnemy::Enemy2, "main_enemy_2_%d.png"},
-    {"main_enemy_3", GameEnemy::Enemy3, "main_enemy_3_%d.png"},
-    {"main_enemy_4", GameEnemy::Enemy4, "main_enemy_4_%d.png"},
-    {"main_enemy_5", GameEnemy::Enemy5, "main_enemy_5_%d.png"},
-    {"main_enemy_6", GameEnemy::Enemy6, "main_enemy_6_%d.png"},
-    {"main_enemy_7", GameEnemy::Enemy7, "main_enemy_7_%d.png"},
-    {"main_enemy_8", GameEnemy::Enemy8, "main_enemy_8_%d.png"},
-    {"main_enemy_9", GameEnemy::Enemy9, "main_enemy_9_%d.png"},
-    {"main_enemy_0", GameEnemy::Enemy0, "main_enemy_0_%d.png"},
-    {"main_fire", GameEnemy::Fire, "main_fire_%d.png"},
-    {"main_toge", GameEnemy::Toge, "main_toge_1.png"},
-    {"main_togeball1", GameEnemy::TogeBall1, "main_toge_ball_1_%d.png"},
-    {"main_togeball2", GameEnemy::TogeBall2, "main_toge_ball_2_%d.png"},
+    {"main_enemy_1", GameEnemy::Enemy1, "main_enemy_1_%d.png", "main_enemy_1_1.png"},
+    {"main_enemy_2", GameEnemy::Enemy2, "main_enemy_2_%d.png", "main_enemy_2_1.png"},
+    {"main_enemy_3", GameEnemy::Enemy3, "main_enemy_3_%d.png", "main_enemy_3_1.png"},
+    {"main_enemy_4", GameEnemy::Enemy4, "main_enemy_4_%d.png", "main_enemy_4_1.png"},
+    {"main_enemy_5", GameEnemy::Enemy5, "main_enemy_5_%d.png", "main_enemy_5_1.png"},
+    {"main_enemy_6", GameEnemy::Enemy6, "main_enemy_6_%d.png", "main_enemy_6_1.png"},
+    {"main_enemy_7", GameEnemy::Enemy7, "main_enemy_7_%d.png", "main_enemy_7_1.png"},
+    {"main_enemy_8", GameEnemy::Enemy8, "main_enemy_8_%d.png", "main_enemy_8_1.png"},
+    {"main_enemy_9", GameEnemy::Enemy9, "main_enemy_9_%d.png", "main_enemy_9_1.png"},
+    {"main_enemy_0", GameEnemy::Enemy0, "main_enemy_0_%d.png", "main_enemy_0_1.png"},
+    {"main_fire", GameEnemy::Fire, "main_fire_%d.png", "main_fire_1.png"},
+    {"main_toge", GameEnemy::Toge, "main_toge_1.png", "main_toge_1.png"},
+    {"main_togeball1", GameEnemy::TogeBall1, "main_toge_ball_1_%d.png", "main_toge_ball_1_1.png"},
+    {"main_togeball2", GameEnemy::TogeBall2, "main_toge_ball_2_%d.png", "main_toge_ball_2_1.png"},
 }};
+
+const EnemyKind* kindForName(const std::string& typeName) {
+    for (const EnemyKind& k : ENEMY_KINDS)
+        if (typeName == k.typeName) return &k;
+    return nullptr;
+}
 
 // Outlines of three kinds, in pixels of their unscaled frames from the bottom-left corner,
 // with the width of those frames.
@@ -56,23 +62,17 @@ const std::vector<Outline>& outlines() {
     return table;
 }
 
-std::string frameName(const std::string& pattern, int number) {
-    char buf[128];
-    std::snprintf(buf, sizeof buf, pattern.c_str(), number);
-    return buf;
-}
-
 }  // namespace
 
 int GameEnemy::enemyTypeForName(const std::string& typeName, std::string* fileFormat) {
-    for (const EnemyKind& k : ENEMY_KINDS) {
-        if (typeName == k.typeName) {
-            if (fileFormat) *fileFormat = k.fileFormat;
-            return k.kind;
-        }
+    const EnemyKind* k = kindForName(typeName);
+    if (fileFormat) {
+        if (k)
+            *fileFormat = k->fileFormat;
+        else
+            fileFormat->clear();
     }
-    if (fileFormat) fileFormat->clear();
-    return Unknown;
+    return k ? k->kind : Unknown;
 }
 
 GameEnemy* GameEnemy::createWithEnemyTypeName(float scale, const engine::Size& size, const engine::Vec2& anchor,
@@ -83,11 +83,14 @@ GameEnemy* GameEnemy::createWithEnemyTypeName(float scale, const engine::Size& s
 
 bool GameEnemy::initWithEnemyTypeName(float scale, const engine::Size&, const engine::Vec2& anchor,
                                       const std::string& typeName) {
-    std::string pattern;
-    enemyType_ = enemyTypeForName(typeName, &pattern);
-    fileFormat_ = pattern;
-    if (enemyType_ == Unknown) return false;
-    const std::string first = enemyType_ == Toge ? pattern : frameName(pattern, 1);
+    const EnemyKind* k = kindForName(typeName);
+    enemyType_ = k ? k->kind : Unknown;
+    if (!k) {
+        fileFormat_.clear();
+        return false;
+    }
+    fileFormat_ = k->fileFormat;
+    const std::string first = k->firstFrame;
     if (!engine::SpriteFrameCache::instance().getSpriteFrameByName(first)) return false;
     if (!GameObject::initWithSpriteFrameName(scale, first)) return false;
     setScale(scale);

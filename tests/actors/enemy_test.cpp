@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "ActorFixture.h"
 #include "actors/GameEnemy.h"
@@ -50,6 +52,26 @@ TEST_F(EnemyTest, FactoryNeedsAKnownTypeAndItsFirstFrame) {
     EXPECT_FLOAT_EQ(e->getScale(), 1.5f);
     EXPECT_FLOAT_EQ(e->getObjectScale(), 1.5f);
     EXPECT_EQ(e->getAnchorPoint(), Vec2(0, 0));
+}
+
+// Every kind starts on its pattern's frame 1 (the spike's pattern is its one frame), and needs
+// no other frame to be made.
+TEST_F(EnemyTest, EveryKindStartsOnItsFirstFrame) {
+    for (const char* text : {"main_enemy_1", "main_enemy_2", "main_enemy_3", "main_enemy_4", "main_enemy_5",
+                             "main_enemy_6", "main_enemy_7", "main_enemy_8", "main_enemy_9", "main_enemy_0",
+                             "main_fire", "main_toge", "main_togeball1", "main_togeball2"}) {
+        SCOPED_TRACE(text);
+        std::string pattern;
+        const int kind = GameEnemy::enemyTypeForName(text, &pattern);
+        char first[64];
+        std::snprintf(first, sizeof first, pattern.c_str(), 1);
+        addFrame(first, 10, 10);
+        GameEnemy* e = GameEnemy::createWithEnemyTypeName(1.f, Size(), Vec2(), text);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->getEnemyType(), kind);
+        EXPECT_EQ(e->getFileFormat(), pattern);
+        EXPECT_EQ(e->getSpriteFrame(), engine::SpriteFrameCache::instance().getSpriteFrameByName(first));
+    }
 }
 
 TEST_F(EnemyTest, SpikeNeverAnimatesOthersLoopTheirFrames) {
