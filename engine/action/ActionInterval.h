@@ -333,7 +333,8 @@ private:
     // The target as a sprite (null when it is none), looked up at each start and whenever the
     // target changes: a frame loop updates every frame, and the type check costs more than the
     // rest of the update.
-    Sprite* targetSprite();
+    Sprite* targetSprite() { return target_ == spriteOf_ ? sprite_ : lookUpSprite(); }
+    Sprite* lookUpSprite();
     const Node* spriteOf_ = nullptr;
     Sprite* sprite_ = nullptr;
 };

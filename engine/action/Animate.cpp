@@ -1,6 +1,5 @@
 // Frame animation on a sprite.
 #include <algorithm>
-#include <cmath>
 
 #include "engine/action/ActionInterval.h"
 #include "engine/core/Log.h"
@@ -44,11 +43,9 @@ Animate* Animate::reverse() const {
     return create(reversed);
 }
 
-Sprite* Animate::targetSprite() {
-    if (target_ != spriteOf_) {
-        spriteOf_ = target_;
-        sprite_ = dynamic_cast<Sprite*>(target_);
-    }
+Sprite* Animate::lookUpSprite() {
+    spriteOf_ = target_;
+    sprite_ = dynamic_cast<Sprite*>(target_);
     return sprite_;
 }
 
@@ -90,7 +87,8 @@ void Animate::update(float t) {
     int due = n - 1;  // at the end the last frame stays
     if (t < 1.f && loopLength > 0.f) {
         const float time = std::max(0.f, t * duration_);
-        unsigned loop = unsigned(std::floor((time + TIME_EPSILON) / loopLength));
+        // The quotient is positive (time >= 0, loopLength > 0), so truncation is its floor.
+        unsigned loop = unsigned((time + TIME_EPSILON) / loopLength);
         loop = std::min(loop, loops - 1);
         if (loop > executedLoops_) {
             executedLoops_ = loop;
