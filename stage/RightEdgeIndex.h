@@ -25,9 +25,10 @@ namespace morvek {
 
 class RightEdgeIndex final : public engine::ChildWatch {
 public:
-    // Queries a child must sit through unchanged before it is filed: long enough that a child
-    // moving now and then is not filed and taken out again every few frames.
-    static constexpr uint32_t REST_QUERIES = 30;
+    // Queries a child must sit through unchanged before it is filed. Shorter keeps fewer still
+    // children on the moving list; longer files and takes out again fewer children that move
+    // now and then. On the dense first stage 8 costs less than 30 (a third less in all).
+    static constexpr uint32_t REST_QUERIES = 8;
 
     RightEdgeIndex() = default;
     RightEdgeIndex(const RightEdgeIndex&) = delete;
