@@ -62,7 +62,7 @@ bool AudioEngine::ensureOpen() const {
         return false;
     }
     for (auto& count : g_channelFinishedCount) count.store(0, std::memory_order_relaxed);
-    std::fill(std::begin(s.startedCount), std::end(s.startedCount), 0u);
+    s.resetChannels();
     s.mixerChannels = Mix_AllocateChannels(MIXER_CHANNELS_INITIAL);
     Mix_ChannelFinished(onChannelFinished);
     Mix_VolumeMusic(int(std::lround(s.musicVolume * MIX_MAX_VOLUME)));
@@ -102,11 +102,29 @@ bool AudioEngine::isDeviceOpen() const {
 
 // ---- State helpers -----------------------------------------------------------------------
 
-void AudioEngine::State::reapFinished() {
-    for (auto it = effects.begin(); it != effects.end();) {
-        it = ended(it->second) ? effects.erase(it) : std::next(it);
+void AudioEngine::State::resetChannels() {
+    for (Channel& channel : channels) channel = Channel{};
+    nextChannel = 0;
+}
+
+int AudioEngine::State::channelOf(int id) const {
+    if (id <= 0) return -1;
+    for (int ch = 0; ch < mixerChannels; ++ch) {
+        if (channels[ch].id == id) return busy(ch) ? ch : -1;
     }
-    reapAt = effects.size() + MIXER_CHANNELS_MAX;
+    return -1;
+}
+
+AudioEngine::State::EffectFile* AudioEngine::State::effectFile(const std::string& name) {
+    const uint64_t generation = FileUtils::instance().getResolutionGeneration();
+    if (generation != effectFilesGeneration) {
+        effectFiles.clear();
+        effectFilesGeneration = generation;
+    }
+    if (auto it = effectFiles.find(name); it != effectFiles.end()) return &it->second;
+    std::string path = resolve(name, "effect");
+    if (path.empty()) return nullptr;
+    return &effectFiles.emplace(name, EffectFile{std::move(path), nullptr}).first->second;
 }
 
 int AudioEngine::State::volumeFor(float gain) const {
@@ -128,7 +146,11 @@ void AudioEngine::State::releaseAll() {
         Mix_HaltChannel(-1);
         Mix_HaltMusic();
     }
-    effects.clear();
+    for (Channel& channel : channels) {
+        channel.id = 0;
+        channel.chunk = nullptr;
+    }
+    effectFiles.clear();
     // Mix_FreeChunk/Mix_FreeMusic halt whatever still plays them; after Mix_CloseAudio they
     // must not be called, which is why this runs before the device closes.
     for (auto& [path, chunk] : chunks) Mix_FreeChunk(chunk);

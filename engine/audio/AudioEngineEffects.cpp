@@ -24,15 +24,19 @@ Mix_Chunk* loadChunk(AudioEngine::State& s, const std::string& name, const std::
     return chunk;
 }
 
-// A channel that neither plays nor is paused; grows the mixer up to MIXER_CHANNELS_MAX.
+// A channel whose latest start has ended (neither playing nor paused); grows the mixer up to
+// MIXER_CHANNELS_MAX. The search starts after the channel taken last: channels are taken in
+// turn, so the next one holds the oldest start and has most likely ended, and a crowded mixer
+// is not scanned from the start each time. Whether a start finds a channel at all does not
+// depend on the order of the search.
 int freeChannel(AudioEngine::State& s) {
-    for (int ch = 0; ch < s.mixerChannels; ++ch) {
-        if (Mix_Playing(ch) == 0) return ch;
+    const int count = s.mixerChannels;
+    for (int i = 0, ch = s.nextChannel; i < count; ++i, ch = ch + 1 == count ? 0 : ch + 1) {
+        if (!s.busy(ch)) return ch;
     }
-    if (s.mixerChannels >= MIXER_CHANNELS_MAX) return -1;
-    const int first = s.mixerChannels;
-    s.mixerChannels = Mix_AllocateChannels(std::min(MIXER_CHANNELS_MAX, s.mixerChannels * 2));
-    return s.mixerChannels > first ? first : -1;
+    if (count >= MIXER_CHANNELS_MAX) return -1;
+    s.mixerChannels = Mix_AllocateChannels(std::min(MIXER_CHANNELS_MAX, count * 2));
+    return s.mixerChannels > count ? count : -1;
 }
 
 // Mix_SetPanning takes two gains of 0..255; the centre leaves both sides at full level, and
@@ -52,9 +56,11 @@ void applyPan(AudioEngine::State& s, int channel, float pan) {
 bool AudioEngine::preloadEffect(const std::string& file) {
     const bool live = ensureOpen();
     State& s = *state_;
-    const std::string path = s.resolve(file, "effect");
-    if (path.empty()) return false;
-    return !live || loadChunk(s, file, path) != nullptr;
+    State::EffectFile* effect = s.effectFile(file);
+    if (!effect) return false;
+    if (!live) return true;
+    if (!effect->chunk) effect->chunk = loadChunk(s, file, effect->path);
+    return effect->chunk != nullptr;
 }
 
 int AudioEngine::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
@@ -64,21 +70,20 @@ int AudioEngine::playEffect(const std::string& file, bool loop, float pitch, flo
     (void)pitch;
     const bool live = ensureOpen();
     State& s = *state_;
-    const std::string path = s.resolve(file, "effect");
-    if (path.empty()) return 0;
+    State::EffectFile* effect = s.effectFile(file);
+    if (!effect) return 0;
     if (!live) return s.nextId++;  // finished at once: nothing to track
 
-    Mix_Chunk* chunk = loadChunk(s, file, path);
+    if (!effect->chunk) effect->chunk = loadChunk(s, file, effect->path);
+    Mix_Chunk* chunk = effect->chunk;
     if (!chunk) return 0;
-    // Finished entries only take room (every query checks ended() itself), so they are swept
-    // once as many as there are channels have gathered since the last sweep, not at every start.
-    if (s.effects.size() >= s.reapAt) s.reapFinished();
     const int channel = freeChannel(s);
     if (channel < 0) {
         const uint64_t drops = ++s.drops[chunk];
         if ((drops & (drops - 1)) == 0) {
             logMessage(LogLevel::Warn, AUDIO_TAG, "effect \"%s\" dropped: all %d channels busy (%llu time%s)",
-                       path.c_str(), s.mixerChannels, static_cast<unsigned long long>(drops), drops == 1 ? "" : "s");
+                       effect->path.c_str(), s.mixerChannels, static_cast<unsigned long long>(drops),
+                       drops == 1 ? "" : "s");
         }
         return 0;
     }
@@ -87,45 +92,43 @@ int AudioEngine::playEffect(const std::string& file, bool loop, float pitch, flo
     Mix_Volume(channel, s.volumeFor(gain));
     applyPan(s, channel, pan);
     if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) {
-        logMessage(LogLevel::Warn, AUDIO_TAG, "effect \"%s\": cannot play (%s)", path.c_str(),
+        logMessage(LogLevel::Warn, AUDIO_TAG, "effect \"%s\": cannot play (%s)", effect->path.c_str(),
                    Mix_GetError());
         return 0;
     }
     const int id = s.nextId++;
-    s.effects[id] = State::Playing{channel, ++s.startedCount[channel], gain, chunk};
+    State::Channel& slot = s.channels[channel];
+    slot = State::Channel{id, slot.started + 1, gain, chunk};
+    s.nextChannel = channel + 1 < s.mixerChannels ? channel + 1 : 0;
     return id;
 }
 
 void AudioEngine::stopEffect(int id) {
     State& s = *state_;
-    auto it = s.effects.find(id);
-    if (it == s.effects.end()) return;
-    if (!s.ended(it->second)) Mix_HaltChannel(it->second.channel);
-    s.effects.erase(it);
+    const int channel = s.channelOf(id);
+    if (channel < 0) return;
+    Mix_HaltChannel(channel);
+    s.channels[channel].id = 0;
 }
 
 void AudioEngine::pauseEffect(int id) {
-    State& s = *state_;
-    auto it = s.effects.find(id);
-    if (it != s.effects.end() && !s.ended(it->second)) Mix_Pause(it->second.channel);
+    const int channel = state_->channelOf(id);
+    if (channel >= 0) Mix_Pause(channel);
 }
 
 void AudioEngine::resumeEffect(int id) {
-    State& s = *state_;
-    auto it = s.effects.find(id);
-    if (it != s.effects.end() && !s.ended(it->second)) Mix_Resume(it->second.channel);
+    const int channel = state_->channelOf(id);
+    if (channel >= 0) Mix_Resume(channel);
 }
 
 bool AudioEngine::isEffectPlaying(int id) const {
-    const State& s = *state_;
-    auto it = s.effects.find(id);
-    return it != s.effects.end() && !s.ended(it->second);
+    return state_->channelOf(id) >= 0;
 }
 
 void AudioEngine::stopAllEffects() {
     State& s = *state_;
     if (s.live()) Mix_HaltChannel(-1);
-    s.effects.clear();
+    for (State::Channel& channel : s.channels) channel.id = 0;
 }
 
 void AudioEngine::pauseAllEffects() {
@@ -140,8 +143,9 @@ void AudioEngine::setEffectsVolume(float volume) {
     State& s = *state_;
     s.effectsVolume = std::clamp(volume, 0.0f, 1.0f);
     if (!s.live()) return;
-    s.reapFinished();
-    for (const auto& [id, playing] : s.effects) Mix_Volume(playing.channel, s.volumeFor(playing.gain));
+    for (int ch = 0; ch < s.mixerChannels; ++ch) {
+        if (s.channels[ch].id != 0 && s.busy(ch)) Mix_Volume(ch, s.volumeFor(s.channels[ch].gain));
+    }
 }
 
 float AudioEngine::getEffectsVolume() const {
@@ -156,13 +160,16 @@ void AudioEngine::unloadEffect(const std::string& file) {
     const auto loaded = s.chunks.find(path);
     if (loaded == s.chunks.end()) return;  // never played live: nothing plays it
     Mix_Chunk* chunk = loaded->second;
-    for (auto it = s.effects.begin(); it != s.effects.end();) {
-        if (it->second.chunk != chunk) {
-            ++it;
-            continue;
-        }
-        if (!s.ended(it->second)) Mix_HaltChannel(it->second.channel);
-        it = s.effects.erase(it);
+    for (int ch = 0; ch < s.mixerChannels; ++ch) {
+        State::Channel& channel = s.channels[ch];
+        if (channel.chunk != chunk) continue;
+        if (s.busy(ch)) Mix_HaltChannel(ch);
+        channel.id = 0;
+        channel.chunk = nullptr;
+    }
+    // Other names may resolve to the same file: none may keep the freed chunk.
+    for (auto& [name, effect] : s.effectFiles) {
+        if (effect.chunk == chunk) effect.chunk = nullptr;
     }
     s.drops.erase(chunk);
     Mix_FreeChunk(chunk);

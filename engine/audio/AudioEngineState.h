@@ -18,9 +18,12 @@ constexpr const char* AUDIO_TAG = "audio";
 constexpr int AUDIO_FREQUENCY = 44100;
 constexpr int AUDIO_CHANNELS_OUT = 2;
 constexpr int AUDIO_CHUNK_SAMPLES = 1024;
-constexpr int MIXER_CHANNELS_INITIAL = 16;
 // Upper bound on simultaneous effects; also the size of the finished-counter table.
 constexpr int MIXER_CHANNELS_MAX = 64;
+// Channels opened with the device. All of them: growing the mixer later reallocates every
+// channel under the audio lock, a cost that would fall on whichever frame first finds them
+// all busy (a burst of effects). The search still grows the mixer should the device give fewer.
+constexpr int MIXER_CHANNELS_INITIAL = MIXER_CHANNELS_MAX;
 
 enum class AudioMode { Closed, Device, Silent, Null };
 
@@ -36,24 +39,36 @@ struct AudioEngine::State {
     bool nullRequested = false;
     int mixerChannels = 0;
 
-    struct Playing {
-        int channel = -1;       // -1 in silent/null mode
-        uint32_t sequence = 0;  // n-th playback on that channel
+    // What each mixer channel was last asked to play. A channel plays one chunk at a time, so
+    // only its latest start can still be live: that start is live while the channel's finished
+    // count is below `started`. Ids live here and nowhere else, so nothing needs reaping, and a
+    // start finds a free channel from these counts without asking the mixer.
+    struct Channel {
+        int id = 0;            // id of the latest start; 0 when none, or once it was stopped
+        uint32_t started = 0;  // starts on this channel since the device opened
         float gain = 1.0f;
-        const Mix_Chunk* chunk = nullptr;  // what it plays; compared by unloadEffect()
+        const Mix_Chunk* chunk = nullptr;  // what the latest start plays; compared by unloadEffect()
     };
-    std::map<int, Playing> effects;  // live ids only; finished ones are reaped lazily
-    // effects.size() at which the next start sweeps finished entries: the live ones left by the
-    // last sweep plus as many as there are channels. A run that keeps every channel busy would
-    // otherwise sweep a table of live entries at every start.
-    std::size_t reapAt = MIXER_CHANNELS_MAX;
-    uint32_t startedCount[MIXER_CHANNELS_MAX] = {};
+    Channel channels[MIXER_CHANNELS_MAX];
+    int nextChannel = 0;  // where the search for a free channel starts; < mixerChannels or 0
     // Channels given an off-centre panning since their last reset to the centre. Only we pan
     // channels, so one never flagged is centred already and a centred start needs no call.
     bool panned[MIXER_CHANNELS_MAX] = {};
     int nextId = 1;
     float effectsVolume = 1.0f;
     std::unordered_map<std::string, Mix_Chunk*> chunks;  // keyed by resolved path
+
+    // Effect files by asset name: the resolved path and, once decoded, its chunk, so a start
+    // costs one lookup instead of a path search and a string copy. Valid while FileUtils'
+    // resolution generation equals effectFilesGeneration (a change empties the table); a chunk
+    // pointer is cleared when unloadEffect() frees that chunk; releaseAll() empties the table.
+    // Missing files are not kept (they are searched again, and reported once, as before).
+    struct EffectFile {
+        std::string path;
+        Mix_Chunk* chunk = nullptr;
+    };
+    std::unordered_map<std::string, EffectFile> effectFiles;
+    uint64_t effectFilesGeneration = 0;
 
     std::unordered_map<std::string, Mix_Music*> tracks;  // keyed by resolved path
     std::string musicPath;                               // the current track, empty when none
@@ -70,11 +85,17 @@ struct AudioEngine::State {
     std::unordered_map<const Mix_Chunk*, uint64_t> drops;
 
     bool live() const { return mode == AudioMode::Device; }
-    bool ended(const Playing& p) const {
-        return p.channel < 0 ||
-               g_channelFinishedCount[p.channel].load(std::memory_order_acquire) >= p.sequence;
+    // The channel's latest start is still playing (or paused).
+    bool busy(int channel) const {
+        return g_channelFinishedCount[channel].load(std::memory_order_acquire) < channels[channel].started;
     }
-    void reapFinished();
+    // The channel playing the effect with this id, or -1 when the id is unknown, finished or stopped.
+    int channelOf(int id) const;
+    // The effect file of an asset name, resolved on first use; null after one warning when the
+    // file does not exist.
+    EffectFile* effectFile(const std::string& name);
+    // Forgets every channel's latest start (the device just opened or closed).
+    void resetChannels();
     int volumeFor(float gain) const;
     // Resolved path of an existing file, or empty after one warning about `name`.
     // what: "effect" or "music", for the log line.

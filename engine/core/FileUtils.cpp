@@ -78,17 +78,20 @@ void FileUtils::setResourceRoots(std::vector<std::string> roots) {
     std::lock_guard<std::mutex> lock(mutex_);
     roots_ = std::move(roots);
     cache_.clear();
+    generation_.fetch_add(1, std::memory_order_release);
 }
 
 void FileUtils::setSearchPaths(std::vector<std::string> paths) {
     std::lock_guard<std::mutex> lock(mutex_);
     searchPaths_ = std::move(paths);
     cache_.clear();
+    generation_.fetch_add(1, std::memory_order_release);
 }
 
 void FileUtils::purgeCachedEntries() {
     std::lock_guard<std::mutex> lock(mutex_);
     cache_.clear();
+    generation_.fetch_add(1, std::memory_order_release);
 }
 
 std::string FileUtils::fullPathForFilename(const std::string& name) const {

@@ -5,6 +5,8 @@
 // Names are never allowed to climb out of a root ("..") .
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -46,6 +48,9 @@ public:
 
     // Forget resolved names, e.g. after files were added or removed below a root.
     void purgeCachedEntries();
+    // Changes whenever a name may resolve differently than before (new roots or search paths,
+    // purgeCachedEntries()), so a caller may keep what it resolved while this stays the same.
+    uint64_t getResolutionGeneration() const { return generation_.load(std::memory_order_acquire); }
 
     // Folder part of a full path, with the trailing '/'.
     static std::string directoryOf(const std::string& path);
@@ -57,6 +62,7 @@ private:
     mutable bool writableReady_ = false;
     mutable std::mutex mutex_;  // guards the cache and the writable folder
     mutable std::unordered_map<std::string, std::string> cache_;
+    std::atomic<uint64_t> generation_{0};
 };
 
 }  // namespace engine

@@ -187,8 +187,16 @@ TEST_F(AudioEngineTest, EveryChannelBusyDropsTheEffect) {
     for (int i = 2; i <= 9; ++i) EXPECT_EQ(audio().playEffect("long.wav", true), 0);
     ASSERT_EQ(warnings_.size(), 4u);
     EXPECT_NE(warnings_.back().find("(8 times)"), std::string::npos) << warnings_.back();
-    audio().stopEffect(ids[10]);
-    EXPECT_GT(audio().playEffect("long.wav", true), ids.back()) << "a stopped effect frees its channel";
+    // Freed channels are found wherever they lie, before or after the channel taken last, and
+    // a channel just taken is not given out again.
+    for (int freed : {10, 3, 63}) {
+        audio().stopEffect(ids[freed]);
+        const int id = audio().playEffect("long.wav", true);
+        EXPECT_GT(id, ids.back()) << "a stopped effect frees its channel: " << freed;
+        ids.push_back(id);
+        EXPECT_EQ(audio().playEffect("long.wav", true), 0) << "only one channel was free: " << freed;
+    }
+    for (int i = 64; i < int(ids.size()); ++i) EXPECT_TRUE(audio().isEffectPlaying(ids[i])) << i;
 }
 
 // Unloading one file halts its own instances only and frees its data; it plays again later.
@@ -212,6 +220,55 @@ TEST_F(AudioEngineTest, UnloadStopsOnlyThatFilesEffects) {
     EXPECT_FALSE(audio().isEffectPlaying(a));
     EXPECT_FALSE(audio().isEffectPlaying(c));
     EXPECT_TRUE(audio().isEffectPlaying(again));
+}
+
+// A start reuses what an earlier start of the same name found, until FileUtils may resolve the
+// name differently: then the name is looked up again and a file that went away plays nothing.
+TEST_F(AudioEngineTest, ResolvedNamesFollowChangesInTheSearch) {
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const fs::path emptyRoot = dir_ / "empty";
+    fs::create_directories(emptyRoot);
+    const Case cases[] = {
+        {"new roots", [&] { engine::FileUtils::instance().setResourceRoots({emptyRoot.string()}); }},
+        {"new search paths: a broken file now comes first",
+         [&] {
+             fs::create_directories(dir_ / "sub");
+             write("sub/short.wav", "RIFF\x10\0\0\0WAVEjunkjunkjunk");
+             engine::FileUtils::instance().setSearchPaths({"sub"});
+         }},
+        {"file removed, then a purge",
+         [&] {
+             fs::remove(dir_ / "short.wav");
+             engine::FileUtils::instance().purgeCachedEntries();
+         }},
+    };
+    for (const Case& c : cases) {
+        write("short.wav", makeWav(0.05));
+        engine::FileUtils::instance().setResourceRoots({dir_.string()});
+        engine::FileUtils::instance().setSearchPaths({});
+        ASSERT_GT(audio().playEffect("short.wav"), 0) << c.what;
+        c.change();
+        EXPECT_EQ(audio().playEffect("short.wav"), 0) << c.what;
+        fs::remove(dir_ / "sub" / "short.wav");
+    }
+}
+
+// An absolute path and an asset name of the same file share one decoded chunk; unloading it by
+// one name must leave no start through the other holding the freed chunk.
+TEST_F(AudioEngineTest, UnloadReachesEveryNameOfTheFile) {
+    const std::string absolute = (dir_ / "long.wav").string();
+    ASSERT_GT(audio().playEffect(absolute, true), 0);
+    ASSERT_GT(audio().playEffect("long.wav", true), 0);
+    audio().unloadEffect("long.wav");
+    const int again = audio().playEffect(absolute, true);
+    EXPECT_GT(again, 0);
+    EXPECT_TRUE(audio().isEffectPlaying(again));
+    audio().unloadEffect(absolute);
+    EXPECT_FALSE(audio().isEffectPlaying(again));
+    EXPECT_GT(audio().playEffect("long.wav"), 0);
 }
 
 TEST_F(AudioEngineTest, Mp3DecodesWhenLameIsAvailable) {
