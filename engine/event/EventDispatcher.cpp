@@ -50,6 +50,8 @@ void collectTree(Node* node, std::vector<Node*>& out) {
 EventDispatcher::EventDispatcher() = default;
 
 EventDispatcher::~EventDispatcher() {
+    // Emptied first: a release below may destroy a node whose destructor comes back here.
+    byNode_.clear();
     std::vector<EventListener*> all;
     all.swap(listeners_);
     all.insert(all.end(), toAdd_.begin(), toAdd_.end());
@@ -83,6 +85,7 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
     // A listener hears nothing until its node runs, and nothing while the node is paused.
     listener->paused_ = !node->isRunning() || Director::getInstance()->getScheduler()->isTargetPaused(node);
     addListener(listener);
+    byNode_[node].push_back(listener);
 }
 
 void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener, int priority) {
@@ -105,6 +108,13 @@ EventListenerCustom* EventDispatcher::addCustomEventListener(const std::string& 
 }
 
 void EventDispatcher::unregister(EventListener* listener) {
+    if (listener->node_) {
+        const auto it = byNode_.find(listener->node_);
+        if (it != byNode_.end()) {
+            std::erase(it->second, listener);
+            if (it->second.empty()) byNode_.erase(it);
+        }
+    }
     listener->registered_ = false;
     listener->node_ = nullptr;
     listenersChanged();
@@ -122,22 +132,25 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
     if (dispatching_ == 0) cleanRemoved();
 }
 
+bool EventDispatcher::unregisterListenersOf(const Node* node) {
+    const auto it = byNode_.find(node);
+    if (it == byNode_.end()) return false;
+    const std::vector<EventListener*> listeners = std::move(it->second);
+    byNode_.erase(it);
+    for (EventListener* l : listeners) unregister(l);
+    return true;
+}
+
 void EventDispatcher::removeEventListenersForTarget(Node* node, bool recursive) {
-    if (!node) return;
-    // Every node's destructor comes here, so the one-node form looks at the listeners alone.
-    std::vector<Node*> nodes;
-    if (recursive) collectTree(node, nodes);
-    const auto matches = [&](const Node* n) {
-        return recursive ? std::find(nodes.begin(), nodes.end(), n) != nodes.end() : n == node;
-    };
+    // Every node's destructor comes here, most nodes with no listener: one look-up each.
+    if (!node || byNode_.empty()) return;
     bool any = false;
-    for (auto* list : {&listeners_, &toAdd_}) {
-        for (EventListener* l : *list) {
-            if (l->registered_ && l->node_ && matches(l->node_)) {
-                unregister(l);
-                any = true;
-            }
-        }
+    if (recursive) {
+        std::vector<Node*> nodes;
+        collectTree(node, nodes);
+        for (const Node* n : nodes) any = unregisterListenersOf(n) || any;
+    } else {
+        any = unregisterListenersOf(node);
     }
     if (any && dispatching_ == 0) cleanRemoved();
 }
@@ -189,18 +202,21 @@ void EventDispatcher::resumeEventListenersForTarget(Node* node, bool recursive) 
 }
 
 void EventDispatcher::setPausedForTarget(Node* node, bool recursive, bool paused) {
-    if (!node) return;
-    // Every node entering or leaving the running scene comes here, most with no listener: the
-    // one-node form looks at the listeners alone.
-    std::vector<Node*> nodes;
-    if (recursive) collectTree(node, nodes);
-    for (auto* list : {&listeners_, &toAdd_}) {
-        for (EventListener* l : *list) {
-            if (!l->node_) continue;
-            if (recursive ? std::find(nodes.begin(), nodes.end(), l->node_) != nodes.end() : l->node_ == node)
-                l->paused_ = paused;
-        }
+    // Every node entering or leaving the running scene comes here, most with no listener: one
+    // look-up each.
+    if (!node || byNode_.empty()) return;
+    const auto setFor = [&](const Node* n) {
+        const auto it = byNode_.find(n);
+        if (it == byNode_.end()) return;
+        for (EventListener* l : it->second) l->paused_ = paused;
+    };
+    if (!recursive) {
+        setFor(node);
+        return;
     }
+    std::vector<Node*> nodes;
+    collectTree(node, nodes);
+    for (const Node* n : nodes) setFor(n);
 }
 
 std::size_t EventDispatcher::listenerCount() const {

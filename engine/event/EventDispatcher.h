@@ -102,7 +102,16 @@ private:
     void listenersChanged() { ++version_; }
 
     void dispatchCustom(EventCustom* event);
+    // Unregisters the listeners of one node; false when it had none.
+    bool unregisterListenersOf(const Node* node);
+
     std::vector<EventListener*> listeners_;  // retained
+    // Registered scene-graph listeners by node, in the order they were added. Pausing, resuming
+    // and removing the listeners of one node (every node entering, leaving or dying, most with
+    // none) look here instead of at every listener. A listener is in it exactly while it is
+    // registered with a node: added with addEventListenerWithSceneGraphPriority, dropped by
+    // unregister; a node's entry goes when its last listener does.
+    std::unordered_map<const Node*, std::vector<EventListener*>> byNode_;
     std::vector<EventListener*> toAdd_;      // retained, added after the current dispatch
     uint64_t version_ = 1;
     KeptOrder typeOrders_[3];  // listenersInOrder, by EventListener::Type
