@@ -23,6 +23,17 @@ bool drawsBefore(const Node* a, const Node* b) {
     const int zb = b->getLocalZOrder();
     return za != zb ? za < zb : a->getOrderOfArrival() < b->getOrderOfArrival();
 }
+
+// Where `child` is in `children`, or end. A sorted list (every z or arrival change of a child
+// marks its parent's list unsorted) is searched by drawing order; an unsorted one, or a miss,
+// falls back to looking at each.
+std::vector<Node*>::iterator findChild(std::vector<Node*>& children, bool sorted, const Node* child) {
+    if (sorted) {
+        const auto at = std::lower_bound(children.begin(), children.end(), child, drawsBefore);
+        if (at != children.end() && *at == child) return at;
+    }
+    return std::find(children.begin(), children.end(), child);
+}
 }  // namespace
 
 Node* Node::create() {
@@ -127,7 +138,7 @@ void Node::detachChild(Node* child, bool cleanup) {
     }
     if (cleanup) child->cleanup();
     // The hooks may already have moved the child elsewhere.
-    const auto it = std::find(children_.begin(), children_.end(), child);
+    const auto it = findChild(children_, !childrenDirty_, child);
     if (it == children_.end()) return;
     children_.erase(it);
     child->parent_ = nullptr;
@@ -199,6 +210,7 @@ void Node::onEnter() {
     running_ = true;
     if (physicsBody_) physicsBody_->nodeEntered();
     resume();
+    if (children_.empty()) return;  // most nodes: no snapshot to make
     for (const RefPtr<Node>& child : childrenSnapshot()) {
         if (child->parent_ == this && !child->running_) child->onEnter();
     }
@@ -206,6 +218,7 @@ void Node::onEnter() {
 
 void Node::onEnterTransitionDidFinish() {
     transitionFinished_ = true;
+    if (children_.empty()) return;
     for (const RefPtr<Node>& child : childrenSnapshot()) {
         if (child->parent_ == this && child->running_) child->onEnterTransitionDidFinish();
     }
@@ -213,6 +226,7 @@ void Node::onEnterTransitionDidFinish() {
 
 void Node::onExitTransitionDidStart() {
     transitionFinished_ = false;
+    if (children_.empty()) return;
     for (const RefPtr<Node>& child : childrenSnapshot()) {
         if (child->parent_ == this) child->onExitTransitionDidStart();
     }
@@ -223,6 +237,7 @@ void Node::onExit() {
     if (physicsBody_) physicsBody_->nodeExited();
     running_ = false;
     transitionFinished_ = false;
+    if (children_.empty()) return;
     for (const RefPtr<Node>& child : childrenSnapshot()) {
         if (child->parent_ == this && child->running_) child->onExit();
     }
@@ -231,6 +246,7 @@ void Node::onExit() {
 void Node::cleanup() {
     stopAllActions();
     unscheduleAllCallbacks();
+    if (children_.empty()) return;
     for (const RefPtr<Node>& child : childrenSnapshot()) {
         if (child->parent_ == this) child->cleanup();
     }

@@ -68,11 +68,8 @@ bool Node::isScheduled(const std::string& key) const {
 }
 
 void Node::unscheduleAllCallbacks() {
-    Scheduler* s = scheduler();
-    // Keep the pause state: unscheduleAllForTarget forgets it, and a paused node must stay paused.
-    const bool paused = s->isTargetPaused(this);
-    s->unscheduleAllForTarget(this);
-    if (paused) s->pauseTarget(this);
+    // A paused node must stay paused: what it schedules next waits too.
+    scheduler()->unscheduleAllKeepingPause(this);
     updateScheduled_ = false;
 }
 

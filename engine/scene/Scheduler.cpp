@@ -41,7 +41,7 @@ void Scheduler::schedule(Callback cb, void* target, float interval, unsigned rep
     if (!cb) return;
     // A target's pause state, once known, wins over the flag: a paused node stays paused when
     // it schedules something new.
-    paused_.try_emplace(target, paused);
+    paused_.tryEmplace(target, paused);
     for (auto& t : timers_) {
         if (!t->removed && t->target == target && t->key == key) {
             // Same key again: new callback and interval, the running count and timing are kept.
@@ -78,7 +78,7 @@ bool Scheduler::isScheduled(const std::string& key, void* target) const {
 
 void Scheduler::scheduleUpdate(Callback cb, void* target, int priority, bool paused) {
     if (!cb) return;
-    paused_.try_emplace(target, paused);
+    paused_.tryEmplace(target, paused);
     for (auto& u : updates_) {
         if (u->target == target) u->removed = true;
     }
@@ -104,13 +104,38 @@ void Scheduler::unscheduleUpdate(void* target) {
     if (!updating_) std::erase_if(updates_, [](const std::shared_ptr<Update>& e) { return e->removed; });
 }
 
-void Scheduler::unscheduleAllForTarget(void* target) {
+void Scheduler::removeEntriesOf(void* target) {
+    // Every node that leaves or dies comes here, most with nothing scheduled: the lists are
+    // compacted only when something of the target's was in them.
+    bool anyTimer = false;
     for (auto& t : timers_) {
-        if (t->target == target) t->removed = true;
+        if (t->target == target) {
+            t->removed = true;
+            anyTimer = true;
+        }
     }
-    unscheduleUpdate(target);
-    if (!updating_) std::erase_if(timers_, [](const std::shared_ptr<Timer>& t) { return t->removed; });
+    bool anyUpdate = false;
+    for (auto& u : updates_) {
+        if (u->target == target) {
+            u->removed = true;
+            anyUpdate = true;
+        }
+    }
+    if (updating_) return;
+    if (anyUpdate) std::erase_if(updates_, [](const std::shared_ptr<Update>& e) { return e->removed; });
+    if (anyTimer) std::erase_if(timers_, [](const std::shared_ptr<Timer>& t) { return t->removed; });
+}
+
+void Scheduler::unscheduleAllForTarget(void* target) {
+    removeEntriesOf(target);
     paused_.erase(target);
+}
+
+void Scheduler::unscheduleAllKeepingPause(void* target) {
+    removeEntriesOf(target);
+    // An unpaused state is forgotten as unscheduleAllForTarget forgets it.
+    const bool* paused = paused_.find(target);
+    if (paused && !*paused) paused_.erase(target);
 }
 
 void Scheduler::unscheduleAll() {
@@ -124,16 +149,16 @@ void Scheduler::unscheduleAll() {
 }
 
 void Scheduler::pauseTarget(void* target) {
-    paused_[target] = true;
+    paused_.set(target, true);
 }
 
 void Scheduler::resumeTarget(void* target) {
-    paused_[target] = false;
+    paused_.set(target, false);
 }
 
 bool Scheduler::isTargetPaused(void* target) const {
-    const auto it = paused_.find(target);
-    return it != paused_.end() && it->second;
+    const bool* paused = paused_.find(target);
+    return paused && *paused;
 }
 
 void Scheduler::update(float frameDt) {
@@ -144,14 +169,19 @@ void Scheduler::update(float frameDt) {
 
     // Work on copies: callbacks may add entries (they start next frame) or remove any entry,
     // their own included; removed entries are skipped and the shared pointers keep the running
-    // callback alive until it returns.
-    const auto updates = updates_;
+    // callback alive until it returns. The outermost update copies into kept arrays (no
+    // allocation a frame), emptied at its end as plain copies would be; a nested one makes its own.
+    std::vector<std::shared_ptr<Update>> nestedUpdates;
+    std::vector<std::shared_ptr<Timer>> nestedTimers;
+    std::vector<std::shared_ptr<Update>>& updates = outer ? updatesRunning_ : nestedUpdates;
+    std::vector<std::shared_ptr<Timer>>& timers = outer ? timersRunning_ : nestedTimers;
+    updates.assign(updates_.begin(), updates_.end());
     for (const auto& u : updates) {
         if (u->removed || isTargetPaused(u->target)) continue;
         u->callback(dt);
     }
 
-    const auto timers = timers_;
+    timers.assign(timers_.begin(), timers_.end());
     for (const auto& t : timers) {
         if (t->removed || isTargetPaused(t->target)) continue;
         t->elapsed += dt;
@@ -188,6 +218,8 @@ void Scheduler::update(float frameDt) {
         std::erase_if(updates_, [](const std::shared_ptr<Update>& e) { return e->removed; });
         std::erase_if(timers_, [](const std::shared_ptr<Timer>& t) { return t->removed; });
     }
+    timers.clear();
+    updates.clear();
 }
 
 void Scheduler::runOnMainThread(std::function<void()> fn) {

@@ -20,8 +20,9 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <unordered_map>
 #include <vector>
+
+#include "engine/scene/PointerFlagMap.h"
 
 namespace engine {
 
@@ -45,8 +46,10 @@ public:
     void scheduleUpdate(Callback cb, void* target, int priority, bool paused);
     void unscheduleUpdate(void* target);
 
-    // Removes every timer and the update of the target.
+    // Removes every timer and the update of the target, and forgets its pause state.
     void unscheduleAllForTarget(void* target);
+    // The same, except that a paused target stays paused (so what it schedules next waits too).
+    void unscheduleAllKeepingPause(void* target);
     void unscheduleAll();
 
     void pauseTarget(void* target);
@@ -67,9 +70,15 @@ public:
 private:
     struct Timer;
     struct Update;
+    // Marks the target's timers and update removed (dropped from the lists at once outside an
+    // update, after it inside).
+    void removeEntriesOf(void* target);
     std::vector<std::shared_ptr<Timer>> timers_;
     std::vector<std::shared_ptr<Update>> updates_;
-    std::unordered_map<void*, bool> paused_;
+    // What the outermost update() runs (copies of the two lists); empty between updates.
+    std::vector<std::shared_ptr<Timer>> timersRunning_;
+    std::vector<std::shared_ptr<Update>> updatesRunning_;
+    PointerFlagMap paused_;  // by target; no key: never paused, resumed or scheduled
     float timeScale_ = 1.f;
     uint64_t sequence_ = 0;
     bool updating_ = false;
