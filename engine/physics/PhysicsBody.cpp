@@ -17,6 +17,15 @@ constexpr float MIN_EXTENT = 1e-4f;
 
 bool finite(float v) { return std::isfinite(v); }
 
+// A box's corners (bottom left, bottom right, top right, top left) that still enclose an area
+// once rounded to floats. Such corners are exactly the convex hull the simulation would work
+// out from them (the same points, counter-clockwise from the lowest of the leftmost), so the
+// shape is made from them as they are.
+bool isRectangle(const std::vector<Vec2>& p) {
+    return p.size() == 4 && p[0].x < p[1].x && p[1].x == p[2].x && p[3].x == p[0].x && p[0].y < p[3].y &&
+           p[1].y == p[0].y && p[2].y == p[3].y;
+}
+
 }  // namespace
 
 PhysicsBody::PhysicsBody() : native_(std::make_unique<PhysicsBodyNative>()) {
@@ -108,6 +117,10 @@ PhysicsShape* PhysicsBody::addShape(std::unique_ptr<PhysicsShape> shape) {
     cpShape* native = nullptr;
     if (shape->type_ == PhysicsShape::Type::Circle) {
         native = cpCircleShapeNew(native_->body, shape->radius_, toCp(shape->offset_));
+    } else if (shape->type_ == PhysicsShape::Type::Box && isRectangle(shape->points_)) {
+        const cpVect verts[4] = {toCp(shape->points_[0]), toCp(shape->points_[1]), toCp(shape->points_[2]),
+                                 toCp(shape->points_[3])};
+        native = cpPolyShapeNewRaw(native_->body, 4, verts, 0.0);
     } else {
         std::vector<cpVect> verts;
         for (const Vec2& p : shape->points_) verts.push_back(toCp(p));

@@ -16,6 +16,7 @@
 // a bit with the other's collision mask) decide further.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -55,6 +56,9 @@ public:
     PhysicsShape* addPolygon(const std::vector<Vec2>& points, const PhysicsMaterial& material = PhysicsMaterial(),
                              const Vec2& offset = Vec2());
     std::vector<PhysicsShape*> getShapes() const;
+    // The same shapes one at a time, in the order they were added (i < getShapeCount()).
+    std::size_t getShapeCount() const { return shapes_.size(); }
+    PhysicsShape* getShape(std::size_t i) const { return shapes_[i].get(); }
     PhysicsShape* getFirstShape() const { return shapes_.empty() ? nullptr : shapes_.front().get(); }
 
     // Dynamic bodies (the default) can be pushed by collisions; others stay where their node is.

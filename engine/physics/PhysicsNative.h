@@ -5,6 +5,7 @@
 #include <chipmunk/chipmunk.h>
 #include <chipmunk/chipmunk_unsafe.h>
 
+#include <cmath>
 #include <cstddef>
 #include <functional>
 #include <vector>
@@ -25,7 +26,11 @@ struct Linear2 {
     float a = 1.f, b = 0.f, c = 0.f, d = 1.f;
     Vec2 apply(const Vec2& v) const { return {a * v.x + c * v.y, b * v.x + d * v.y}; }
     float det() const { return a * d - b * c; }
-    bool nearlyEquals(const Linear2& o) const;
+    bool nearlyEquals(const Linear2& o) const {
+        constexpr float EPS = 1e-6f;
+        return std::fabs(a - o.a) < EPS && std::fabs(b - o.b) < EPS && std::fabs(c - o.c) < EPS &&
+               std::fabs(d - o.d) < EPS;
+    }
 };
 
 // Where a body's node puts it in world space.
@@ -55,6 +60,14 @@ struct PhysicsBodyNative {
     cpBB indexedBox{};          // union of the shapes' boxes as indexed
     cpVect indexedPosition{};   // the body's position and angle when indexed
     double indexedAngle = 0.0;
+    // The boxes a dynamic body's box is tested against, grown by the stale margin: the indexed
+    // box (set when the body turns stale) and a box holding the shapes at `placement` (set again
+    // whenever the placement moves while stale; nothing else they are made from changes while
+    // the body waits). `reach`, how far the shapes reach from the body's position, is worked out
+    // once a wait, when the body first stands turned from its indexed angle (< 0: not yet).
+    cpBB nearIndexed{};
+    cpBB nearPlaced{};
+    double reach = -1.0;
 };
 
 struct PhysicsWorld::Impl {
@@ -67,16 +80,16 @@ struct PhysicsWorld::Impl {
     };
 
     // What step() needs to see of a fixed body straight below the space node to know that it
-    // keeps its placement: its node and that node's transform version when it was placed. A
-    // null node: the body is looked at in full.
-    struct Watch {
-        const Node* node = nullptr;
-        uint32_t version = 0;
-    };
+    // keeps its placement: its node and that node's transform version when it was placed (a null
+    // node: the body is looked at in full). Kept in two arrays parallel to `bodies`, walked every
+    // step. The node's parent is not looked at again: a running node changes its parent only by
+    // leaving the scene and entering it again, which takes its body out of the world (before the
+    // next step, when it happens inside one) and brings it back without a watch.
+    std::vector<const Node*> watchNodes;
+    std::vector<uint32_t> watchVersions;
 
     cpSpace* space = nullptr;
     std::vector<RefPtr<PhysicsBody>> bodies;  // in the space
-    std::vector<Watch> watch;                  // parallel to bodies
     bool propertiesChanged = false;            // some body's kind, mass or material since the last step
     std::vector<RefPtr<PhysicsBody>> stepDynamic;  // step(): its dynamic bodies, kept for reuse
     std::vector<Op> pending;

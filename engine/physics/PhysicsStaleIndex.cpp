@@ -58,17 +58,22 @@ double reachOf(const PhysicsBodyNative& native) {
     return reach;
 }
 
-// A box holding the stale body's shapes at its placement.
-cpBB currentBox(const PhysicsBodyNative& native) {
-    const cpBB& was = native.indexedBox;
-    const cpVect p = toCp(native.placement.center);
-    if (double(native.placement.angle) != native.indexedAngle) return cpBBNewForCircle(p, reachOf(native));
-    const cpVect d = cpvsub(p, native.indexedPosition);
-    return cpBBNew(was.l + d.x, was.b + d.y, was.r + d.x, was.t + d.y);
-}
-
 cpBB grown(const cpBB& b) {
     return cpBBNew(b.l - STALE_MARGIN, b.b - STALE_MARGIN, b.r + STALE_MARGIN, b.t + STALE_MARGIN);
+}
+
+// A box round the stale body's shapes turned from their indexed angle, at its placement.
+__attribute__((noinline)) cpBB turnedBox(PhysicsBodyNative& native) {
+    if (native.reach < 0.0) native.reach = reachOf(native);
+    return cpBBNewForCircle(toCp(native.placement.center), native.reach);
+}
+
+// A box holding the stale body's shapes at its placement.
+inline cpBB currentBox(PhysicsBodyNative& native) {
+    if (double(native.placement.angle) != native.indexedAngle) return turnedBox(native);
+    const cpBB& was = native.indexedBox;
+    const cpVect d = cpvsub(toCp(native.placement.center), native.indexedPosition);
+    return cpBBNew(was.l + d.x, was.b + d.y, was.r + d.x, was.t + d.y);
 }
 
 void dropSlot(PhysicsWorld::Impl& impl, PhysicsBodyNative& native) {
@@ -96,11 +101,17 @@ void reindexAllStale(PhysicsWorld::Impl& impl) {
 }  // namespace
 
 void markStale(PhysicsWorld::Impl& impl, PhysicsBodyNative& native) {
-    if (native.stale) return;
+    if (native.stale) {
+        native.nearPlaced = grown(currentBox(native));  // only the placement moved
+        return;
+    }
     // The simulation's body and shapes are still where they were indexed.
     native.indexedBox = shapesBox(native);
     native.indexedPosition = cpBodyGetPosition(native.body);
     native.indexedAngle = cpBodyGetAngle(native.body);
+    native.reach = -1.0;
+    native.nearIndexed = grown(native.indexedBox);
+    native.nearPlaced = grown(currentBox(native));
     native.stale = true;
     native.staleSlot = impl.stale.size();
     impl.stale.push_back(&native);
@@ -132,10 +143,9 @@ void reindexStaleNear(PhysicsWorld::Impl& impl, const std::vector<cpBB>& dynamic
     std::vector<PhysicsBodyNative*>& v = impl.stale;
     for (std::size_t i = 0; i < v.size();) {
         PhysicsBodyNative& n = *v[i];
-        const cpBB was = grown(n.indexedBox);
-        const cpBB now = grown(currentBox(n));
         bool meets = false;
-        for (const cpBB& d : dynamicBoxes) meets = meets || cpBBIntersects(was, d) || cpBBIntersects(now, d);
+        for (const cpBB& d : dynamicBoxes)
+            meets = meets || cpBBIntersects(n.nearIndexed, d) || cpBBIntersects(n.nearPlaced, d);
         if (!meets) {
             ++i;
             continue;

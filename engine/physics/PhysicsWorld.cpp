@@ -2,6 +2,7 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 #include "engine/core/Log.h"
@@ -23,21 +24,17 @@ struct LockGuard {
     ~LockGuard() { --lock; }
 };
 
+bool isPositiveZero(double v) { return v == 0.0 && !std::signbit(v); }
+
 bool samePlacement(const BodyPlacement& a, const BodyPlacement& b) {
     return a.center == b.center && a.angle == b.angle;
 }
 
 }  // namespace
 
-bool Linear2::nearlyEquals(const Linear2& o) const {
-    constexpr float EPS = 1e-6f;
-    return std::fabs(a - o.a) < EPS && std::fabs(b - o.b) < EPS && std::fabs(c - o.c) < EPS &&
-           std::fabs(d - o.d) < EPS;
-}
-
 namespace {
 
-bool placementFrom(const Node& node, const AffineTransform& toSpace, const AffineTransform& parentToSpace,
+inline bool placementFrom(const Node& node, const AffineTransform& toSpace, const AffineTransform& parentToSpace,
                    BodyPlacement& out) {
     const Size& cs = node.getContentSize();
     out.center = toSpace.apply(Vec2(cs.width * 0.5f, cs.height * 0.5f));
@@ -70,6 +67,11 @@ public:
     explicit ParentTransforms(const Node* space) : space_(space) {}
     bool place(const Node& node, BodyPlacement& out) {
         const Node* parent = node.getParent();
+        // Straight below the space node (nearly every body): the parent's transform to the
+        // space is the identity, exactly as entryFor would find it.
+        if (parent && parent == space_)
+            return placementFrom(node, node.getNodeToParentTransform().then(AffineTransform::IDENTITY),
+                                 AffineTransform::IDENTITY, out);
         if (!parent)
             return placementFrom(node, toSimulationSpace(node, space_), AffineTransform::IDENTITY, out);
         const Entry& e = entryFor(parent);
@@ -116,9 +118,8 @@ void applyShapeGeometry(PhysicsBody& body, PhysicsBodyNative& native, const Line
     // is applied by the simulation on top, which matches the node's drawing exactly when the
     // parent chain scales uniformly.
     const float scale = std::sqrt(std::fabs(linear.det()));
-    std::vector<PhysicsShape*> shapes = body.getShapes();
-    for (std::size_t i = 0; i < shapes.size(); ++i) {
-        const PhysicsShape& s = *shapes[i];
+    for (std::size_t i = 0; i < body.getShapeCount(); ++i) {
+        const PhysicsShape& s = *body.getShape(i);
         cpShape* cs = native.shapes[i];
         if (s.getType() == PhysicsShape::Type::Circle) {
             cpCircleShapeSetRadius(cs, s.getRadius() * scale);
@@ -153,10 +154,10 @@ namespace {
 // (two enemies, say) never reach the listeners.
 void applyProperties(PhysicsBody& body, PhysicsBodyNative& native) {
     cpBody* b = native.body;
-    std::vector<PhysicsShape*> shapes = body.getShapes();
-    for (std::size_t i = 0; i < shapes.size(); ++i) {
-        cpShapeSetElasticity(native.shapes[i], shapes[i]->getMaterial().restitution);
-        cpShapeSetFriction(native.shapes[i], shapes[i]->getMaterial().friction);
+    const std::size_t count = body.getShapeCount();
+    for (std::size_t i = 0; i < count; ++i) {
+        cpShapeSetElasticity(native.shapes[i], body.getShape(i)->getMaterial().restitution);
+        cpShapeSetFriction(native.shapes[i], body.getShape(i)->getMaterial().friction);
     }
     native.fixed = !body.isDynamic();
     if (native.fixed) {
@@ -169,12 +170,13 @@ void applyProperties(PhysicsBody& body, PhysicsBodyNative& native) {
     double moment = INFINITY;
     if (body.isRotationEnabled()) {
         double area = 0.0;
-        for (PhysicsShape* s : shapes) area += s->getArea();
+        for (std::size_t i = 0; i < count; ++i) area += body.getShape(i)->getArea();
         moment = 0.0;
-        for (std::size_t i = 0; i < shapes.size(); ++i) {
-            const double m = area > 0.0 ? mass * shapes[i]->getArea() / area : 0.0;
+        for (std::size_t i = 0; i < count; ++i) {
+            const PhysicsShape& shape = *body.getShape(i);
+            const double m = area > 0.0 ? mass * shape.getArea() / area : 0.0;
             cpShape* cs = native.shapes[i];
-            if (shapes[i]->getType() == PhysicsShape::Type::Circle) {
+            if (shape.getType() == PhysicsShape::Type::Circle) {
                 moment += cpMomentForCircle(m, 0.0, cpCircleShapeGetRadius(cs), cpCircleShapeGetOffset(cs));
             } else {
                 const int n = cpPolyShapeGetCount(cs);
@@ -197,14 +199,13 @@ inline bool keepsPlacement(const PhysicsBodyNative& native, const Node& node, co
 }
 
 // Places a body from its node. Returns false when the node's transform is unusable (the body
-// then stays where it was).
+// then stays where it was). Callers pass over the bodies that keep their placement.
 bool placeBody(PhysicsWorld::Impl& impl, PhysicsBody& body, PhysicsBodyNative& native, bool inSpace,
                ParentTransforms* parents = nullptr) {
     Node* node = body.getNode();
     BodyPlacement p;
     if (!node) return false;
     const bool isStatic = native.fixed;
-    if (keepsPlacement(native, *node, impl.spaceNode)) return true;
     if (!(parents ? parents->place(*node, p) : computePlacement(*node, p, impl.spaceNode))) return false;
     bool reshaped = false;
     if (!native.geometryLinear.nearlyEquals(p.linear)) {
@@ -232,9 +233,11 @@ bool placeBody(PhysicsWorld::Impl& impl, PhysicsBody& body, PhysicsBodyNative& n
     }
     if (moved) {
         applyPlacement(native);
+        // At rest; a body already exactly at rest is left alone (placing it has woken it).
         if (!isStatic) {
-            cpBodySetVelocity(native.body, cpvzero);
-            cpBodySetAngularVelocity(native.body, 0.0);
+            const cpVect v = cpBodyGetVelocity(native.body);
+            if (!isPositiveZero(v.x) || !isPositiveZero(v.y)) cpBodySetVelocity(native.body, cpvzero);
+            if (!isPositiveZero(cpBodyGetAngularVelocity(native.body))) cpBodySetAngularVelocity(native.body, 0.0);
         }
     }
     return true;
@@ -266,7 +269,8 @@ PhysicsWorld::~PhysicsWorld() {
         if (op.body && op.body->world_ == this) op.body->world_ = nullptr;
     impl_->pending.clear();
     impl_->bodies.clear();
-    impl_->watch.clear();
+    impl_->watchNodes.clear();
+    impl_->watchVersions.clear();
     cpSpaceFree(impl_->space);
 }
 
@@ -278,7 +282,7 @@ void PhysicsWorld::setSpaceNode(Node* node) {
         body->native_->placed = false;
         body->native_->geometryLinear = Linear2{NAN, NAN, NAN, NAN};
     }
-    for (auto& w : impl_->watch) w = Impl::Watch();
+    std::fill(impl_->watchNodes.begin(), impl_->watchNodes.end(), nullptr);
 }
 
 Node* PhysicsWorld::getSpaceNode() const { return impl_->spaceNode; }
@@ -319,7 +323,8 @@ void PhysicsWorld::addNow(PhysicsBody* body) {
     for (cpShape* s : n.shapes) cpSpaceAddShape(impl_->space, s);
     n.inSpace = true;
     impl_->bodies.emplace_back(body);
-    impl_->watch.emplace_back();
+    impl_->watchNodes.push_back(nullptr);
+    impl_->watchVersions.push_back(0);
 }
 
 void PhysicsWorld::removeBody(PhysicsBody* body) {
@@ -357,7 +362,8 @@ void PhysicsWorld::removeNow(PhysicsBody* body, Node* node) {
     auto& v = impl_->bodies;
     const auto at = std::find(v.begin(), v.end(), hold);
     if (at == v.end()) return;
-    impl_->watch.erase(impl_->watch.begin() + (at - v.begin()));
+    impl_->watchNodes.erase(impl_->watchNodes.begin() + (at - v.begin()));
+    impl_->watchVersions.erase(impl_->watchVersions.begin() + (at - v.begin()));
     v.erase(at);
 }
 
@@ -409,33 +415,42 @@ void PhysicsWorld::step(float dt) {
     // Placing bodies moves no node, so the parents' transforms hold for the whole pass.
     ParentTransforms parents(impl_->spaceNode);
     const Node* spaceNode = impl_->spaceNode;
-    // Without a change of properties, the watch alone tells the bodies that keep their placement.
-    const bool lookAtAll = impl_->propertiesChanged;
-    impl_->propertiesChanged = false;
-    Impl::Watch* const watch = impl_->watch.data();
-    const RefPtr<PhysicsBody>* const bodies = impl_->bodies.data();
     const std::size_t count = impl_->bodies.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        Impl::Watch& w = watch[i];
-        if (!lookAtAll && w.node && w.node->getTransformVersion() == w.version && w.node->getParent() == spaceNode)
-            continue;
-        PhysicsBody* body = bodies[i].get();
+    // A body the watch does not pass over. Kept out of line so that the walk over the watch,
+    // which passes over nearly every body, stays a few instructions a body.
+    auto lookAt = [this, space, spaceNode, &parents, &dynamic](std::size_t i) __attribute__((noinline)) {
+        PhysicsBody* body = impl_->bodies[i].get();
         PhysicsBodyNative& n = *body->native_;
-        if (!n.inSpace) continue;
-        if (!body->propertiesDirty_ && body->getNode() && keepsPlacement(n, *body->getNode(), spaceNode)) {
-            w = {body->getNode(), n.placedVersion};
-            continue;
-        }
+        if (!n.inSpace) return;
+        Node* node = body->getNode();
         if (body->propertiesDirty_) {
             settleStale(*impl_, n);  // a change of kind moves the shapes between indexes as they are
             applyProperties(*body, n);
             body->propertiesDirty_ = false;
             cpSpaceReindexShapesForBody(space, n.body);
         }
-        placeBody(*impl_, *body, n, true, &parents);
-        const bool watched = n.placed && n.fixed && spaceNode && n.placedParent == spaceNode && body->getNode();
-        w = watched ? Impl::Watch{body->getNode(), n.placedVersion} : Impl::Watch();
+        if (!node || !keepsPlacement(n, *node, spaceNode)) placeBody(*impl_, *body, n, true, &parents);
+        const bool watched = n.placed && n.fixed && spaceNode && n.placedParent == spaceNode && node;
+        impl_->watchNodes[i] = watched ? node : nullptr;
+        impl_->watchVersions[i] = n.placedVersion;
         if (!n.fixed) dynamic.emplace_back(body);
+    };
+    // Without a change of properties, the watch alone tells the bodies that keep their placement.
+    // Either way the bodies are looked at in the order they joined.
+    if (impl_->propertiesChanged) {
+        impl_->propertiesChanged = false;
+        for (std::size_t i = 0; i < count; ++i) lookAt(i);
+    } else {
+        const Node* const* const nodes = impl_->watchNodes.data();
+        const uint32_t* const versions = impl_->watchVersions.data();
+        for (std::size_t i = 0; i < count; ++i) {
+            const Node* node = nodes[i];
+            if (!node || node->getTransformVersion() != versions[i]) {
+                lookAt(i);
+                continue;
+            }
+            assert(node->getParent() == spaceNode && "a watched body's node changed its parent without leaving the scene");
+        }
     }
     if (std::isfinite(dt) && dt > 0.f) {
         if (!impl_->stale.empty()) {

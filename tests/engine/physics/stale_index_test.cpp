@@ -51,6 +51,10 @@ TEST_F(StaleIndex, FixedBodiesMovedFarAwayAreMetAsIfTheyHadStoodThereAllAlong) {
         {"moved once, far from the hero", held<Place>({{1, FAR}, {1, UNDER}}), falling, 1},
         {"turned far from the hero (its top is then at 90)", {FAR, {UNDER.at, 90.f}}, falling, 1},
         {"moved under the hero in the very step they meet", held<Place>({{17, FAR}, {1, UNDER}}), falling, 1},
+        // What a waiting body is tested with must follow every later move, not only the first.
+        {"moved twice while waiting, the second time under the hero", {FAR, OTHER_FAR, OTHER_FAR, UNDER}, falling, 1},
+        {"turned while waiting, then moved under the hero turned otherwise",
+         {FAR, {OTHER_FAR.at, 30.f}, {OTHER_FAR.at, 30.f}, {UNDER.at, 90.f}}, falling, 1},
         {"moved away from under the hero before it passes there", {UNDER, FAR}, held<Vec2>({{35, Vec2(0, -4)}}), 0},
         {"the hero put onto it by code", {FAR, {Vec2(250, 40)}}, held<Vec2>({{3, Vec2()}, {1, Vec2(150, -72)}}), 1},
         {"moved and turned far from the hero, which stands still", {FAR, {OTHER_FAR.at, 30.f}}, {}, 0},

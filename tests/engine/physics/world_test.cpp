@@ -241,6 +241,53 @@ TEST_F(World, NodeReenteringTheSceneTouchesAgain) {
     EXPECT_EQ(count("separate"), 1);
 }
 
+TEST_F(World, AFixedBodyMovedToAnotherParentFollowsItsNewParent) {
+    // The step passes over fixed bodies whose nodes stay still below the space node; a node
+    // given another parent (leaving and entering again, between steps or from a contact
+    // callback) must be placed from that parent from then on.
+    struct Case {
+        const char* what;
+        bool fromCallback;
+    };
+    const Case cases[] = {{"between steps", false}, {"from a contact callback", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        events.clear();
+        beginResult = nullptr;
+        world->setSpaceNode(root);
+        Node* shifted = Node::create();
+        shifted->setPosition(-200, 0);
+        root->addChild(shifted);
+        addNode("hero", Vec2(100, 100), Size(10, 10), box(10, 10, true));
+        Node* crate = addNode("crate", Vec2(300, 100), Size(10, 10), box(10, 10, false));
+        Node* post = addNode("post", Vec2(100, 300), Size(10, 10), box(10, 10, false));
+        auto move = [&] {
+            crate->retain();
+            crate->removeFromParent();
+            shifted->addChild(crate);
+            crate->release();
+        };
+        step(2);
+        ASSERT_EQ(count("begin"), 0);
+        if (c.fromCallback) {
+            beginResult = [&](PhysicsContact&) {
+                if (crate->getParent() == root) move();
+                return false;
+            };
+            post->setPosition(100, 105);  // touches the hero: its begin moves the crate
+            step();
+            post->setPosition(100, 300);
+        } else {
+            move();
+        }
+        step(2);
+        EXPECT_EQ(crate->getPhysicsBody()->getPosition(), Vec2(100, 100));
+        EXPECT_EQ(count("begin crate hero"), 1) << "the crate now stands on the hero";
+    }
+}
+
 TEST_F(World, UnusableGeometryIsRefused) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     EXPECT_EQ(PhysicsBody::createBox(Size(0, 10)), nullptr);
