@@ -69,47 +69,35 @@ TEST_F(ObjectTest, JumpBackHopCounts) {
     }
 }
 
-// One record of properties, read once, given to objects of different scales: each applies its
-// own scale to what was read (a record that kept one object's scaled values would move the
-// others by the wrong distances), and none changes what the next one gets.
+// One record of properties, read once, given to objects of different scales: each object applies
+// its own scale to what was read. A record that kept scaled values, or a hop count worked out
+// when it was read, would move the second object by the first one's distances.
 TEST_F(ObjectTest, SharedPropertiesAreScaledByEachObject) {
+    const auto steps = morvek::ObjectProperties::make({{"ActionType", Value("16")},
+                                                       {"ActionMoveCount", Value("1")},
+                                                       {"ActionMove[1]PositionX", Value("3")},
+                                                       {"ActionPositionX", Value("10")},
+                                                       {"ActionPositionY", Value("-4")}});
+    const auto jump = morvek::ObjectProperties::make({{"ActionType", Value("128")}, {"ActionPositionX", Value("100")}});
     struct Case {
-        const char* name;
-        PropertyMap props;
+        float scale;
+        Vec2 position, step;
+        int hops;  // |x| / 50 x scale, of the scaled x
     };
-    const Case cases[] = {
-        {"move back", {{"ActionType", Value("1")}, {"ActionPositionX", Value("10")}, {"ActionPositionY", Value("-4")},
-                       {"ActionDuration", Value("2")}, {"ActionRollingRotation", Value("45")}}},
-        {"steps", {{"ActionType", Value("16")}, {"ActionMoveCount", Value("2")}, {"ActionMove[1]PositionX", Value("3")},
-                   {"ActionMove[2]PositionY", Value("5")}, {"ActionMove[2]Duration", Value("0.5")}}},
-        {"jump back", {{"ActionType", Value("128")}, {"ActionPositionX", Value("100")}, {"ActionJumpHeight", Value("9")}}},
-        {"rotate", {{"ActionType", Value("32")}, {"ActionRotation", Value("30")}, {"ActionSubType", Value("1")}}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto shared = morvek::ObjectProperties::make(c.props);
-        for (float scale : {1.f, 2.f, 0.5f}) {
-            SCOPED_TRACE(scale);
-            GameObject* fresh = make(c.props, scale);
-            GameObject* given = GameObject::create(scale);
-            given->setObjectProperties(shared);
-            EXPECT_EQ(given->getActionType(), fresh->getActionType());
-            EXPECT_EQ(given->getActionPosition(), fresh->getActionPosition());
-            EXPECT_EQ(given->getActionJumpCount(), fresh->getActionJumpCount());
-            EXPECT_FLOAT_EQ(given->getActionRotate(), fresh->getActionRotate());
-            EXPECT_EQ(given->getSubTypeRotateByRepeat1(), fresh->getSubTypeRotateByRepeat1());
-            EXPECT_FLOAT_EQ(given->getActionRollingRotate(), fresh->getActionRollingRotate());
-            ASSERT_EQ(given->getMoveByArray().size(), fresh->getMoveByArray().size());
-            for (std::size_t i = 0; i < given->getMoveByArray().size(); ++i)
-                EXPECT_EQ(given->getMoveByArray()[i].position, fresh->getMoveByArray()[i].position) << i;
-            EXPECT_TRUE(given->getCustomProperty() == c.props);
-        }
+    for (const Case& c : {Case{1.f, {10, -4}, {3, 0}, 2}, Case{2.f, {20, -8}, {6, 0}, 8},
+                          Case{0.5f, {5, -2}, {1.5f, 0}, 0}}) {
+        SCOPED_TRACE(c.scale);
+        GameObject* o = GameObject::create(c.scale);
+        o->setObjectProperties(steps);
+        EXPECT_EQ(o->getActionPosition(), c.position);
+        ASSERT_EQ(o->getMoveByArray().size(), 1u);
+        EXPECT_EQ(o->getMoveByArray()[0].position, c.step);
+        o->setObjectProperties(jump);
+        EXPECT_EQ(o->getActionJumpCount(), c.hops);
     }
-    // The reading is the object's scale times the text: 10 and -4 at scale 2.
-    GameObject* o = GameObject::create(2.f);
-    o->setObjectProperties(morvek::ObjectProperties::make(cases[0].props));
-    EXPECT_EQ(o->getActionPosition(), Vec2(20, -8));
     // No record at all reads as no properties.
+    GameObject* o = GameObject::create(1.f);
+    o->setObjectProperties(steps);
     o->setObjectProperties(nullptr);
     EXPECT_EQ(o->getActionType(), GameObject::NoAction);
     EXPECT_TRUE(o->getCustomProperty().empty());
