@@ -62,7 +62,9 @@ struct AudioEngine::State {
     // costs one lookup instead of a path search and a string copy. Valid while FileUtils'
     // resolution generation equals effectFilesGeneration (a change empties the table); a chunk
     // pointer is cleared when unloadEffect() frees that chunk; releaseAll() empties the table.
-    // Missing files are not kept (they are searched again, and reported once, as before).
+    // Missing files are not kept (they are searched again, and reported once, as before). As
+    // with FileUtils' own cache of found names, a file deleted later still counts as there
+    // until purgeCachedEntries(); its decoded chunk plays on.
     struct EffectFile {
         std::string path;
         Mix_Chunk* chunk = nullptr;
