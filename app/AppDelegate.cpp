@@ -11,6 +11,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/View.h"
+#include "engine/ui/ParticleSystem.h"
 #include "game/GameScene.h"
 #include "screens/TitleLayer.h"
 #include "sound/SoundManager.h"
@@ -53,6 +54,7 @@ void AppDelegate::configureEngine() {
     for (const char* effect : EFFECT_FILES) audio.preloadEffect(effect);
     for (const char* sheet : SPRITE_SHEETS)
         engine::SpriteFrameCache::instance().addSpriteFramesWithFile(sheet);
+    for (const char* particles : PARTICLE_FILES) engine::ParticleSystem::preloadFile(particles);
 }
 
 bool AppDelegate::applicationDidFinishLaunching() {

@@ -37,6 +37,10 @@ public:
         "title_gameimage.plist",       "main_gameimage_back_1.plist", "main_gameimage_back_2.plist",
         "main_gameimage_back_3.plist", "main_gameimage.plist",        "main_gameimage_select.plist",
         "help_gameimage.plist",        "ending_gameimage.plist"};
+    // Particle effects of the run's ending, read at start-up like the sounds so that their
+    // first appearance does not parse and decode them in the middle of a frame.
+    static constexpr std::array<const char*, 3> PARTICLE_FILES = {
+        "particle_heart.plist", "particle_fireworks_1.plist", "particle_fireworks_2.plist"};
     // Replaces any earlier list; every asset name of the game is resolved through it.
     static constexpr std::array<const char*, 6> SEARCH_PATHS = {"particle", "images", "data",
                                                                 "fonts",    "sounds", "stage"};

@@ -68,19 +68,23 @@ ParticleSystem* ParticleSystem::createWithConfig(const ParticleConfig& config, T
     return makeRef<ParticleSystem>([&](ParticleSystem* p) { return p->initWithConfig(config, texture); });
 }
 
-bool ParticleSystem::initWithFile(const std::string& plistFile) {
+namespace {
+
+// The kept reading of a particle file, reading and decoding it on first use. Null after one log
+// line naming the file when it is missing, malformed or gives no picture.
+const LoadedFile* loadFile(const std::string& plistFile) {
     const std::string full = FileUtils::instance().fullPathForFilename(plistFile);
     if (full.empty()) {
         ENGINE_ERROR("%s: particle file not found", plistFile.c_str());
-        return false;
+        return nullptr;
     }
     auto& cache = loadedFiles();
     auto it = cache.find(full);
     if (it == cache.end()) {
         std::optional<Value> root = readPlistFile(full);
-        if (!root) return false;  // the reader has named the file and line
+        if (!root) return nullptr;  // the reader has named the file and line
         std::optional<ParticleConfig> config = parseParticleConfig(*root, full);
-        if (!config) return false;
+        if (!config) return nullptr;
         std::string why;
         Texture2D* texture = nullptr;
         if (!config->textureFileName.empty()) texture = textureFromFile(full, config->textureFileName, why);
@@ -89,12 +93,21 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
         if (!texture) {
             ENGINE_ERROR("%s: particle texture: %s", full.c_str(),
                          why.empty() ? "neither textureFileName nor textureImageData is given" : why.c_str());
-            return false;
+            return nullptr;
         }
         config->textureImageData.clear();  // decoded once; the texture is what is kept
         it = cache.emplace(full, LoadedFile{std::move(*config), RefPtr<Texture2D>(texture)}).first;
     }
-    return initWithConfig(it->second.config, it->second.texture.get());
+    return &it->second;
+}
+
+}  // namespace
+
+bool ParticleSystem::preloadFile(const std::string& plistFile) { return loadFile(plistFile) != nullptr; }
+
+bool ParticleSystem::initWithFile(const std::string& plistFile) {
+    const LoadedFile* loaded = loadFile(plistFile);
+    return loaded && initWithConfig(loaded->config, loaded->texture.get());
 }
 
 bool ParticleSystem::initWithConfig(const ParticleConfig& config, Texture2D* texture) {

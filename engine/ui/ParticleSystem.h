@@ -35,6 +35,11 @@ public:
     // texture file nor its embedded image gives a picture.
     static ParticleSystem* create(const std::string& plistFile);
     static ParticleSystem* createWithConfig(const ParticleConfig& config, Texture2D* texture);
+    // Reads and keeps a file (and its picture) as create() does, without making a system, so
+    // that a later create() of it reads and decodes nothing: for effects that first appear
+    // mid-run. No system is made, so no random seed is used up. False, with create()'s log
+    // line, when the file is unusable.
+    static bool preloadFile(const std::string& plistFile);
     virtual bool initWithFile(const std::string& plistFile);
     virtual bool initWithConfig(const ParticleConfig& config, Texture2D* texture);
 

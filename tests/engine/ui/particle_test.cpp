@@ -287,6 +287,46 @@ TEST_F(ParticleRunTest, SameSeedSameParticles) {
     EXPECT_EQ(runs[0], runs[1]);
 }
 
+// A preloaded file is read once: create() later reads nothing (the file may even have gone bad
+// on disk), and preloading makes no system, so it draws no seed and the particles of the
+// systems made afterwards are those of a run without it.
+TEST_F(ParticleRunTest, PreloadReadsOnceAndDrawsNoSeed) {
+    const std::string image = "<string>" + base64(png) + "</string>";
+    Entries noisy = with(with(baseEntries(), "angleVariance", real(180)), "speedVariance", real(50));
+    writeScratch("pre_noisy.plist", plist(with(noisy, "textureImageData", image)));
+    writeScratch("pre_other.plist", plist(with(baseEntries(), "textureImageData", image)));
+    writeScratch("pre_kept.plist",
+                 plist(with(with(baseEntries(), "maxParticles", real(7)), "textureImageData", image)));
+
+    ASSERT_TRUE(ParticleSystem::preloadFile("pre_kept.plist"));
+    writeScratch("pre_kept.plist", "<plist><dict><key>maxParticles");
+    ParticleSystem* kept = ParticleSystem::create("pre_kept.plist");
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->getTotalParticles(), 7);
+
+    std::vector<Vec2> runs[2];
+    for (int run = 0; run < 2; ++run) {
+        engine::setRandomSeed(42);
+        if (run == 1) {
+            ASSERT_TRUE(ParticleSystem::preloadFile("pre_other.plist"));
+        }
+        engine::Scene* scene = runEmptyScene();
+        ParticleSystem* p = ParticleSystem::create("pre_noisy.plist");
+        ASSERT_NE(p, nullptr);
+        scene->addChild(p);
+        step(20);
+        for (const auto& part : p->getParticles()) runs[run].push_back(part.pos);
+        director()->end();
+        step();
+    }
+    ASSERT_FALSE(runs[0].empty());
+    EXPECT_EQ(runs[0], runs[1]);
+
+    clearLog();
+    EXPECT_FALSE(ParticleSystem::preloadFile("none.plist"));
+    EXPECT_EQ(logLines().size(), 1u);
+}
+
 TEST_F(ParticleRunTest, DrawsOneQuadPerVisibleParticle) {
     engine::Scene* scene = runEmptyScene();
     ParticleSystem* p = make(baseEntries(), "draw.plist");
