@@ -35,7 +35,7 @@ bool samePlacement(const BodyPlacement& a, const BodyPlacement& b) {
 namespace {
 
 inline bool placementFrom(const Node& node, const AffineTransform& toSpace, const AffineTransform& parentToSpace,
-                   BodyPlacement& out) {
+                          BodyPlacement& out) {
     const Size& cs = node.getContentSize();
     out.center = toSpace.apply(Vec2(cs.width * 0.5f, cs.height * 0.5f));
     out.angle = -node.getRotation() * DEG_TO_RAD;
@@ -233,7 +233,8 @@ bool placeBody(PhysicsWorld::Impl& impl, PhysicsBody& body, PhysicsBodyNative& n
     }
     if (moved) {
         applyPlacement(native);
-        // At rest; a body already exactly at rest is left alone (placing it has woken it).
+        // Brought to rest. Setting a velocity a body already has exactly would only wake it,
+        // which placing it has just done.
         if (!isStatic) {
             const cpVect v = cpBodyGetVelocity(native.body);
             if (!isPositiveZero(v.x) || !isPositiveZero(v.y)) cpBodySetVelocity(native.body, cpvzero);
