@@ -178,14 +178,25 @@ void StageLayer::onExitTransitionDidStart() {
     engine::Layer::onExitTransitionDidStart();
 }
 
+namespace {
+
+std::vector<engine::PropertyMap> propertiesOf(const std::deque<QueuedObject>& queue) {
+    std::vector<engine::PropertyMap> out;
+    out.reserve(queue.size());
+    for (const QueuedObject& entry : queue) out.push_back(entry.map());
+    return out;
+}
+
+}  // namespace
+
 std::vector<engine::PropertyMap> StageLayer::enemyQueueSnapshot() const {
     std::lock_guard<std::mutex> lock(mtx);
-    return std::vector<engine::PropertyMap>(enemyQueue.begin(), enemyQueue.end());
+    return propertiesOf(enemyQueue);
 }
 
 std::vector<engine::PropertyMap> StageLayer::triggerQueueSnapshot() const {
     std::lock_guard<std::mutex> lock(mtx);
-    return std::vector<engine::PropertyMap>(triggerQueue.begin(), triggerQueue.end());
+    return propertiesOf(triggerQueue);
 }
 
 std::vector<structCollision> StageLayer::collisionQueueSnapshot() const {

@@ -32,7 +32,6 @@ struct QueuedObject {
 
     // The properties as queued (snapshots for tests and tools read the queue as maps).
     const engine::PropertyMap& map() const;
-    operator const engine::PropertyMap&() const { return map(); }
 };
 
 // One terrain rectangle waiting to be built. Ordered by the rectangle's x.
