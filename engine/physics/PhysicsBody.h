@@ -98,6 +98,11 @@ public:
     // The owning node entered / left the running scene.
     virtual void nodeEntered();
     virtual void nodeExited();
+    // The owning node's own geometry (position, anchor, size, scale, rotation) has just changed.
+    // Called by the node from each change, so it only marks the body for its world's next step.
+    void nodeGeometryChanged() {
+        if (lookMarks_) (*lookMarks_)[lookSlot_] = 1;
+    }
     Node* getNode() const { return node_; }
 
 protected:
@@ -126,6 +131,10 @@ protected:
     uint32_t collision_ = MASK_ALL;
     int tag_ = 0;
     bool propertiesDirty_ = true;  // kind, mass or material to be applied before the next step
+    // While the body is in a world's list of bodies: that world's marks of the bodies to look at
+    // in its next step (PhysicsWorld::Impl::lookMarks) and this body's place in them; else null.
+    std::vector<uint8_t>* lookMarks_ = nullptr;
+    std::size_t lookSlot_ = 0;
 };
 
 }  // namespace engine

@@ -79,14 +79,16 @@ struct PhysicsWorld::Impl {
         std::function<void()> fn;
     };
 
-    // What step() needs to see of a fixed body straight below the space node to know that it
-    // keeps its placement: its node and that node's transform version when it was placed (a null
-    // node: the body is looked at in full). Kept in two arrays parallel to `bodies`, walked every
-    // step. The node's parent is not looked at again: a running node changes its parent only by
-    // leaving the scene and entering it again, which takes its body out of the world (before the
-    // next step, when it happens inside one) and brings it back without a watch.
-    std::vector<const Node*> watchNodes;
-    std::vector<uint32_t> watchVersions;
+    // Parallel to `bodies`, one byte a body, walked by every step: 1 when step() must look at
+    // the body, 0 for a fixed body straight below the space node that keeps its placement. A
+    // look leaves 0 only when such a body's placement is of its node's current geometry; the
+    // node sets 1 again at its next geometry change (PhysicsBody::nodeGeometryChanged), and
+    // moving to another space node, a new body and a change of properties look again too. The
+    // node's parent need not be watched: a running node changes its parent only by leaving the
+    // scene and entering it again, which takes its body out of the world (before the next step,
+    // when it happens inside one) and brings it back marked 1. Bodies below the space node's
+    // children, or without a space node, stay 1: their placement hangs on their ancestors too.
+    std::vector<uint8_t> lookMarks;
 
     cpSpace* space = nullptr;
     std::vector<RefPtr<PhysicsBody>> bodies;  // in the space

@@ -264,14 +264,14 @@ PhysicsWorld::~PhysicsWorld() {
             if (cpShapeGetSpace(s)) cpSpaceRemoveShape(impl_->space, s);
         cpSpaceRemoveBody(impl_->space, n.body);
         n.inSpace = false;
+        body->lookMarks_ = nullptr;
         if (body->world_ == this) body->world_ = nullptr;
     }
     for (auto& op : impl_->pending)
         if (op.body && op.body->world_ == this) op.body->world_ = nullptr;
     impl_->pending.clear();
     impl_->bodies.clear();
-    impl_->watchNodes.clear();
-    impl_->watchVersions.clear();
+    impl_->lookMarks.clear();
     cpSpaceFree(impl_->space);
 }
 
@@ -283,7 +283,7 @@ void PhysicsWorld::setSpaceNode(Node* node) {
         body->native_->placed = false;
         body->native_->geometryLinear = Linear2{NAN, NAN, NAN, NAN};
     }
-    std::fill(impl_->watchNodes.begin(), impl_->watchNodes.end(), nullptr);
+    std::fill(impl_->lookMarks.begin(), impl_->lookMarks.end(), uint8_t(1));
 }
 
 Node* PhysicsWorld::getSpaceNode() const { return impl_->spaceNode; }
@@ -323,9 +323,10 @@ void PhysicsWorld::addNow(PhysicsBody* body) {
     cpSpaceAddBody(impl_->space, n.body);
     for (cpShape* s : n.shapes) cpSpaceAddShape(impl_->space, s);
     n.inSpace = true;
+    body->lookSlot_ = impl_->bodies.size();
+    body->lookMarks_ = &impl_->lookMarks;
     impl_->bodies.emplace_back(body);
-    impl_->watchNodes.push_back(nullptr);
-    impl_->watchVersions.push_back(0);
+    impl_->lookMarks.push_back(1);
 }
 
 void PhysicsWorld::removeBody(PhysicsBody* body) {
@@ -360,12 +361,14 @@ void PhysicsWorld::removeNow(PhysicsBody* body, Node* node) {
         if (!current) body->node_ = nullptr;
     }
     n.inSpace = false;
+    body->lookMarks_ = nullptr;
     auto& v = impl_->bodies;
     const auto at = std::find(v.begin(), v.end(), hold);
     if (at == v.end()) return;
-    impl_->watchNodes.erase(impl_->watchNodes.begin() + (at - v.begin()));
-    impl_->watchVersions.erase(impl_->watchVersions.begin() + (at - v.begin()));
+    const std::size_t slot = std::size_t(at - v.begin());
+    impl_->lookMarks.erase(impl_->lookMarks.begin() + std::ptrdiff_t(slot));
     v.erase(at);
+    for (std::size_t i = slot; i < v.size(); ++i) v[i]->lookSlot_ = i;
 }
 
 void PhysicsWorld::addPostStepCallback(std::function<void()> fn) {
@@ -431,26 +434,28 @@ void PhysicsWorld::step(float dt) {
             cpSpaceReindexShapesForBody(space, n.body);
         }
         if (!node || !keepsPlacement(n, *node, spaceNode)) placeBody(*impl_, *body, n, true, &parents);
-        const bool watched = n.placed && n.fixed && spaceNode && n.placedParent == spaceNode && node;
-        impl_->watchNodes[i] = watched ? node : nullptr;
-        impl_->watchVersions[i] = n.placedVersion;
+        // Passed over from now until its node's geometry changes (see Impl::lookMarks).
+        const bool keeps = n.placed && n.fixed && spaceNode && n.placedParent == spaceNode && node &&
+                           n.placedVersion == node->getTransformVersion();
+        impl_->lookMarks[i] = keeps ? 0 : 1;
         if (!n.fixed) dynamic.emplace_back(body);
     };
-    // Without a change of properties, the watch alone tells the bodies that keep their placement.
+    // Without a change of properties, the marks alone tell the bodies that keep their placement.
     // Either way the bodies are looked at in the order they joined.
     if (impl_->propertiesChanged) {
         impl_->propertiesChanged = false;
         for (std::size_t i = 0; i < count; ++i) lookAt(i);
     } else {
-        const Node* const* const nodes = impl_->watchNodes.data();
-        const uint32_t* const versions = impl_->watchVersions.data();
+        const uint8_t* const marks = impl_->lookMarks.data();
         for (std::size_t i = 0; i < count; ++i) {
-            const Node* node = nodes[i];
-            if (!node || node->getTransformVersion() != versions[i]) {
+            if (marks[i]) {
                 lookAt(i);
                 continue;
             }
-            assert(node->getParent() == spaceNode && "a watched body's node changed its parent without leaving the scene");
+            assert(impl_->bodies[i]->getNode()->getParent() == spaceNode &&
+                   "a passed-over body's node changed its parent without leaving the scene");
+            assert(impl_->bodies[i]->native_->placedVersion == impl_->bodies[i]->getNode()->getTransformVersion() &&
+                   "a node's geometry changed without Node::geometryChanged telling its body");
         }
     }
     if (std::isfinite(dt) && dt > 0.f) {

@@ -252,43 +252,47 @@ protected:
     std::vector<RefPtr<Node>> childrenSnapshot() const;
     // Works out box_ for the current geometry (see getBoundingBox).
     void refreshBoundingBox() const;
-    // Every change of the node's own geometry goes through here: the version moves, and an
-    // armed report goes to the parent's watch.
+    // Every change of the node's own geometry goes through here: the version moves, an armed
+    // report goes to the parent's watch, and the body (if any) hears of it.
     void geometryChanged() {
         ++transformVersion_;
         if (geometryReportArmed_) reportGeometryChange();
+        if (physicsBody_) tellBodyGeometryChanged();
     }
     void reportGeometryChange();
+    void tellBodyGeometryChanged();
 
+    // Members are laid out by use: what the per-frame checks read of every live node (the
+    // versions, the kept box, the geometry, the flags, the parent and the physics body) comes
+    // first, in the object's first two cache lines; names, user data and the child list after.
+    uint32_t transformVersion_ = 0;
+    // getBoundingBox of transform version boxVersion_ (the stage asks it of every child a frame).
+    mutable uint32_t boxVersion_ = UINT32_MAX;
+    mutable Rect box_;
     Vec2 position_;
     Vec2 anchor_;
     Size contentSize_;
     float scaleX_ = 1.f;
     float scaleY_ = 1.f;
     float rotation_ = 0.f;
-    bool visible_ = true;
     bool ignoreAnchor_ = false;
-    uint8_t opacity_ = 255;
-    Color3B color_;
-    int localZ_ = 0;
-    unsigned orderOfArrival_ = 0;
-    int tag_ = INVALID_TAG;
-    std::string name_;
-    void* userData_ = nullptr;
-
-    Node* parent_ = nullptr;
-    mutable std::vector<Node*> children_;  // retained
-    mutable bool childrenDirty_ = false;
+    bool geometryReportArmed_ = false;
+    bool visible_ = true;
     bool running_ = false;
     bool transitionFinished_ = false;
     bool updateScheduled_ = false;
-    bool geometryReportArmed_ = false;
+    mutable bool childrenDirty_ = false;
+    uint8_t opacity_ = 255;
+    Node* parent_ = nullptr;
     PhysicsBody* physicsBody_ = nullptr;  // retained
     ChildWatch* childWatch_ = nullptr;    // not owned
-    uint32_t transformVersion_ = 0;
-    // getBoundingBox of transform version boxVersion_ (the stage asks it of every child a frame).
-    mutable uint32_t boxVersion_ = UINT32_MAX;
-    mutable Rect box_;
+    int localZ_ = 0;
+    unsigned orderOfArrival_ = 0;
+    int tag_ = INVALID_TAG;
+    Color3B color_;
+    mutable std::vector<Node*> children_;  // retained
+    std::string name_;
+    void* userData_ = nullptr;
 };
 
 }  // namespace engine

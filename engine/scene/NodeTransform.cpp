@@ -4,6 +4,8 @@
 
 #include "engine/scene/Node.h"
 
+#include "engine/physics/PhysicsBody.h"
+
 namespace engine {
 
 namespace {
@@ -71,6 +73,8 @@ void Node::reportGeometryChange() {
     geometryReportArmed_ = false;
     if (parent_ && parent_->childWatch_) parent_->childWatch_->childGeometryChanged(this);
 }
+
+void Node::tellBodyGeometryChanged() { physicsBody_->nodeGeometryChanged(); }
 
 uint8_t Node::getDisplayedOpacity() const {
     if (!parent_) return opacity_;
