@@ -46,9 +46,13 @@ public:
 
 protected:
     Action() = default;
+    // Field order: the tag first fills the four bytes after the reference count, so target_
+    // and the derived classes' stepping fields (duration, elapsed time, a sequence's state) sit
+    // close together — a running tree is stepped every frame and each object's reads should
+    // fall in as few cache lines as possible.
+    int tag_ = INVALID_TAG;
     Node* target_ = nullptr;  // not retained: the manager keeps the node alive
     Node* originalTarget_ = nullptr;
-    int tag_ = INVALID_TAG;
 };
 
 class FiniteTimeAction : public Action {

@@ -51,12 +51,12 @@ bool Sequence::initWithTwo(FiniteTimeAction* a, FiniteTimeAction* b) {
     actions_[0] = a;
     actions_[1] = b;
     for (int i = 0; i < 2; ++i) {
-        chained_[i] = typeid(*actions_[i]) == typeid(Sequence) ? static_cast<Sequence*>(actions_[i]) : nullptr;
+        chained_[i] = typeid(*actions_[i]) == typeid(Sequence);
+        length_[i] = actions_[i]->getDuration();
     }
     a->retain();
     b->retain();
-    split_ = a->getDuration();
-    return initWithDuration(a->getDuration() + b->getDuration());
+    return initWithDuration(length_[0] + length_[1]);
 }
 
 Sequence::~Sequence() {
@@ -101,7 +101,7 @@ bool Sequence::switchTo(int found, Node* target) {
         // Finish the first member, starting it first when one update jumped over all of it.
         FiniteTimeAction* first = actions_[0];
         if (last_ == -1) first->startWithTarget(target);
-        if (first->getDuration() > 0.f) {
+        if (length_[0] > 0.f) {
             first->update(1.f);
         } else if (!fired_[0]) {
             fired_[0] = true;
@@ -111,7 +111,7 @@ bool Sequence::switchTo(int found, Node* target) {
         first->stop();
     } else if (last_ == 1) {
         // Progress went back over the split (an easing curve): rewind the second member.
-        if (actions_[1]->getDuration() > 0.f) actions_[1]->update(0.f);
+        if (length_[1] > 0.f) actions_[1]->update(0.f);
         if (!target_) return false;
         actions_[1]->stop();
     }
@@ -123,34 +123,33 @@ bool Sequence::switchTo(int found, Node* target) {
 void Sequence::update(float t) {
     // One pass per pair of the chain: `s` is the pair, `t` its progress. Handing t to a chained
     // member is the member's own update(t), so only the last call of a pass goes down the chain.
+    // A pass reads its own pair's fields; the member's duration is length_[found].
     Sequence* s = this;
     for (;;) {
         Node* target = s->target_;
         if (!target) return;
         const float time = t * s->duration_;  // seconds; may leave [0, duration] under an easing curve
-        const int found = time + TIME_EPSILON >= s->split_ ? 1 : 0;
+        const int found = time + TIME_EPSILON >= s->length_[0] ? 1 : 0;
         if (found != s->last_ && !s->switchTo(found, target)) return;
 
-        FiniteTimeAction* current = s->actions_[found];
-        const float d = current->getDuration();
+        const float d = s->length_[found];
         if (d <= 0.f) {
             // Zero-length members act once per run of the sequence, when reached.
             if (!s->fired_[found]) {
                 s->fired_[found] = true;
-                current->update(1.f);
+                s->actions_[found]->update(1.f);
             }
             return;
         }
-        float local = found == 0 ? time : time - s->split_;
+        float local = found == 0 ? time : time - s->length_[0];
         if (std::fabs(local - d) <= TIME_EPSILON) local = d;
         if (found == 1) local = std::max(local, 0.f);
         t = local / d;
-        Sequence* next = s->chained_[found];
-        if (!next) {
-            current->update(t);
+        if (!s->chained_[found]) {
+            s->actions_[found]->update(t);
             return;
         }
-        s = next;
+        s = static_cast<Sequence*>(s->actions_[found]);
     }
 }
 

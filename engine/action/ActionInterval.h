@@ -33,8 +33,8 @@ public:
 
 protected:
     bool initWithDuration(float d);
-    double elapsed_ = 0.0;  // double: a long action summed from many small steps must not drift
-    bool firstTick_ = true;
+    bool firstTick_ = true;  // before elapsed_: fills the gap after duration_
+    double elapsed_ = 0.0;   // double: a long action summed from many small steps must not drift
 };
 
 // Runs actions one after another; duration = sum. Zero-length members (instants) act exactly
@@ -64,13 +64,18 @@ public:
 
 protected:
     bool initWithTwo(FiniteTimeAction* a, FiniteTimeAction* b);
-    FiniteTimeAction* actions_[2] = {nullptr, nullptr};
-    // actions_[i] when it is a plain Sequence (not a subclass, which may update otherwise), else
-    // null: update() steps such a member in its own loop. Set with the members, which never change.
-    Sequence* chained_[2] = {nullptr, nullptr};
-    float split_ = 0.f;               // seconds: where the second member starts (the first one's duration)
-    int last_ = -1;                   // member being run, -1 before the first update
+    // Durations are fixed once a pair is built: length_ copies the members' durations then and
+    // the pair's own duration is their sum, so a later setDuration() on a member changes none of
+    // them. update() takes a level's timing from that level's own fields and touches a member
+    // only to step it; the fields it reads on each pass (target_, duration_, then length_ to
+    // chained_) end within the object's first 64 bytes, with actions_ after them.
+    float length_[2] = {0.f, 0.f};  // seconds: each member's duration; the second starts at length_[0]
+    int last_ = -1;                 // member being run, -1 before the first update
     bool fired_[2] = {false, false};  // zero-length members act once per run
+    // chained_[i]: actions_[i] is a plain Sequence (not a subclass, which may update otherwise),
+    // which update() steps in its own loop. Set with the members.
+    bool chained_[2] = {false, false};
+    FiniteTimeAction* actions_[2] = {nullptr, nullptr};
 
 private:
     // Makes member `found` (!= last_) the one being run: finishes the first member or rewinds

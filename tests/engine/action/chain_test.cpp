@@ -170,5 +170,35 @@ TEST_F(ChainTest, ChainedPairsGiveMembersTheCallsOfCalledPairs) {
     }
 }
 
+// Durations are taken when a pair is built: a member whose duration is changed afterwards is
+// still run on the old timing, at every level of the chain alike (a level that read the member's
+// new duration while its parent kept the old split would hand the member progress past 1 or
+// short of it).
+TEST_F(ChainTest, MemberDurationsAreFixedWhenThePairsAreBuilt) {
+    const std::vector<Member> groups = {{'a', 0.1f, 0}, {'b', 0.2f, 1}, {'c', 0.3f, 1}, {'d', 0.15f, 0}};
+    const struct {
+        char member;
+        float newDuration;
+    } changes[] = {{'a', 0.4f}, {'b', 0.05f}, {'c', 0.f}, {'d', 1.f}};
+    const Case c = {"changed after build", groups, frameSteps(0.75f, 46), 0, false};
+    const Log expected = run(c, node, true);
+    director->mainLoop(DT, false);
+    for (const auto& change : changes) {
+        Log log;
+        const Built built = build(c, &log, [](FiniteTimeAction* a, FiniteTimeAction* b) -> FiniteTimeAction* {
+            return Sequence::create(a, b);
+        });
+        for (std::size_t i = 0; i < built.probes.size(); ++i) {
+            if (c.members[i].name == change.member) built.probes[i]->setDuration(change.newDuration);
+        }
+        EXPECT_FLOAT_EQ(built.sequence->getDuration(), 0.75f) << change.member;
+        built.sequence->startWithTarget(node);
+        for (float t : c.progress) built.sequence->update(t);
+        if (built.sequence->getTarget()) built.sequence->stop();
+        EXPECT_EQ(log, expected) << "member " << change.member << " set to " << change.newDuration;
+        director->mainLoop(DT, false);
+    }
+}
+
 }  // namespace
 }  // namespace engine::test
