@@ -116,6 +116,15 @@ protected:
     float jumpInitAccel_ = 150.f;
     float jumpFactor_ = 3.f;
     engine::RefPtr<GameFrameLoops> poses_;
+
+    // The jump doJump last started: the main action, the sound inside it, the overlay's pose.
+    // Held so a restart can tell whether they still run untouched and unstepped (see doJump).
+    struct JumpStart {
+        engine::RefPtr<engine::Action> main, sound, overlayPose;
+        bool special = false;
+    };
+    JumpStart jumpStart_;
+    bool jumpRunsUnstepped(bool special) const;
 };
 
 }  // namespace morvek

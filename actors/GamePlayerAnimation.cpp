@@ -7,6 +7,7 @@
 #include "common/AnimateCreator.h"
 #include "engine/action/ActionInstant.h"
 #include "engine/action/ActionInterval.h"
+#include "engine/scene/Director.h"
 #include "sound/PlaySE.h"
 #include "sound/SoundManager.h"
 
@@ -28,6 +29,24 @@ constexpr float KICK_FADE_TIME = 0.2f;
 constexpr const char* JET_SOUND = "SE_Jet.mp3";
 
 void playOnce(const std::string& name) { SoundManager::getInstance()->playSound(name, false, 1.f, 0.f, 1.f); }
+
+// A jump's sound that remembers whether it has played: it plays from the jump's first step, so
+// until then the jump has not been stepped.
+class JumpSound : public PlaySE {
+public:
+    static JumpSound* create(const std::string& file) {
+        return engine::makeRef<JumpSound>([&](JumpSound* a) { return a->init(file, false, 1.f, 0.f, 1.f); });
+    }
+    bool played() const { return played_; }
+    void update(float t) override {
+        played_ = true;
+        PlaySE::update(t);
+    }
+    JumpSound* clone() const override { return create(file_); }
+
+private:
+    bool played_ = false;
+};
 
 }  // namespace
 
@@ -89,13 +108,38 @@ void GamePlayer::doLand() {
                                 DelayTime::create(LAND_FRAME_TIME)));
 }
 
+bool GamePlayer::jumpRunsUnstepped(bool special) const {
+    const JumpStart& last = jumpStart_;
+    if (!last.main || !last.overlayPose || last.special != special) return false;
+    if (static_cast<const JumpSound*>(last.sound.get())->played()) return false;
+    engine::Sprite* overlay = getPlayerW();
+    if (!overlay || getNumberOfRunningActions() != 1 || getActionByTag(Jump) != last.main.get() ||
+        overlay->getActionByTag(OVERLAY_ACTION_TAG) != last.overlayPose.get())
+        return false;
+    const engine::ActionManager* actions = engine::Director::getInstance()->getActionManager();
+    return !actions->isTargetPaused(this) && !actions->isTargetPaused(overlay);
+}
+
 void GamePlayer::doJump(bool special) {
+    // Several pads touched in one physics step each start the jump again before the actions
+    // have stepped once. A restart then would stop the running jump and its overlay pose and
+    // start the same two afresh: while the sound has not played, the jump has not been stepped,
+    // and the overlay's pose, started with it on a target that is not paused either, has not
+    // been either. So when the hero runs nothing else, the running pair is exactly what a
+    // restart would leave, and it is kept.
+    if (jumpRunsUnstepped(special)) return;
     stopAnimations();
-    Action* jump = Spawn::create(pose("main_player_jump_%d.png", 1, 1, POSE_FRAME_TIME),
-                                 PlaySE::create(special ? "SE_SPJump.mp3" : "SE_Jump.mp3", false));
+    JumpSound* sound = JumpSound::create(special ? "SE_SPJump.mp3" : "SE_Jump.mp3");
+    Action* jump = Spawn::create(pose("main_player_jump_%d.png", 1, 1, POSE_FRAME_TIME), sound);
     jump->setTag(Jump);
     runAction(jump);
-    runOverlay(getPlayerW(), pose("main_player_jump_%d_w.png", 1, 1, POSE_FRAME_TIME));
+    engine::Animate* overlayPose = pose("main_player_jump_%d_w.png", 1, 1, POSE_FRAME_TIME);
+    engine::Sprite* overlay = getPlayerW();
+    runOverlay(overlay, overlayPose);
+    jumpStart_.main = jump;
+    jumpStart_.sound = sound;
+    jumpStart_.overlayPose = overlay ? overlayPose : nullptr;
+    jumpStart_.special = special;
 }
 
 void GamePlayer::doKick() {
