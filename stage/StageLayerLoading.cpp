@@ -13,6 +13,7 @@
 #include <iostream>
 #include <system_error>
 #include <thread>
+#include <unordered_set>
 
 #include "actors/GameObject.h"
 #include "engine/core/Log.h"
@@ -323,6 +324,10 @@ void StageLayer::initStageLoad() {
     char prefix[32];
     std::snprintf(prefix, sizeof prefix, "level%d/", stageNumber_);
     const LoadContext live = mainThreadContext();
+    // Each picture is named by many objects (a crowded map repeats a few pictures): a name is
+    // built and measured once, on its first sighting, so the frame that starts the load pays per
+    // distinct picture rather than per object.
+    std::unordered_set<std::string> seen;
     for (const MapSnapshot& map : job->maps) {
         for (const char* groupName : {"background", "background2"}) {
             const TiledObjectGroup* group = TiledMapLoader::getObjectGroup(map.map.get(), groupName);
@@ -331,12 +336,12 @@ void StageLayer::initStageLoad() {
                 for (const char* key : {"type", "image_change"}) {
                     auto it = object.find(key);
                     if (it == object.end()) continue;
-                    const std::string text = it->second.asString();
+                    std::string text = it->second.asString();
                     if (text.empty()) continue;
-                    const std::string name = prefix + text;
+                    if (!seen.insert(std::move(text)).second) continue;
+                    const std::string name = prefix + it->second.asString();
                     engine::Size size;
-                    if (!job->pictureSizes.count(name) && measurePicture(live, name, size))
-                        job->pictureSizes.emplace(name, size);
+                    if (measurePicture(live, name, size)) job->pictureSizes.emplace(name, size);
                 }
             }
         }
