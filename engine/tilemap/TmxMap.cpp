@@ -2,14 +2,10 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/Texture2D.h"
-#include "engine/tilemap/BackgroundRelease.h"
 
 namespace engine {
 
-// The records are plain text and numbers, read by nothing once the node is gone: freeing them
-// (every object of every group) is left to the release worker. The textures stay here, since
-// their reference counts belong to this thread.
-TmxMap::~TmxMap() { BackgroundRelease::release(std::move(data_)); }
+TmxMap::~TmxMap() = default;
 
 TmxMap* TmxMap::create(const std::string& file) {
     return makeRef<TmxMap>([&](TmxMap* m) { return m->initWithFile(file); });
