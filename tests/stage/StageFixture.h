@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -119,6 +121,40 @@ protected:
     engine::Director* director = nullptr;
     engine::Scene* scene = nullptr;
     std::string storeDir_;
+};
+
+// The stage fixture on a copy of the "full" root whose map 0 also holds an "enemy" group of the
+// given <object> lines (useMapZeroEnemies); the copy goes with the test.
+class StageFixtureWithEnemies : public StageFixture {
+protected:
+    void TearDown() override {
+        StageFixture::TearDown();
+        removeCopy();
+    }
+
+    void useMapZeroEnemies(const std::string& objects) {
+        removeCopy();
+        std::string tmpl = (std::filesystem::temp_directory_path() / "morvek-enemies-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        copy_ = tmpl;
+        std::filesystem::copy(fixtureRoot("full"), copy_, std::filesystem::copy_options::recursive);
+        const std::filesystem::path map0 = copy_ / "stage" / "map1_0.tmx";
+        std::ifstream in(map0);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        text.replace(text.rfind("</map>"), 6, " <objectgroup name=\"enemy\">\n" + objects + " </objectgroup>\n</map>");
+        std::ofstream(map0) << text;
+        engine::FileUtils::instance().setResourceRoots({copy_.string()});
+        engine::FileUtils::instance().purgeCachedEntries();
+    }
+
+private:
+    void removeCopy() {
+        std::error_code ec;
+        if (!copy_.empty()) std::filesystem::remove_all(copy_, ec);
+        copy_.clear();
+    }
+    std::filesystem::path copy_;
 };
 
 }  // namespace morvek::test

@@ -3,47 +3,15 @@
 // as queued (building adds no keys to them).
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "StageFixture.h"
 #include "actors/GameEnemy.h"
-#include "engine/core/FileUtils.h"
 #include "stage/StageLayer.h"
 
 namespace morvek::test {
-namespace fs = std::filesystem;
 
-class StageQueuedObject : public StageFixture {
-protected:
-    void TearDown() override {
-        StageFixture::TearDown();
-        std::error_code ec;
-        if (!copy_.empty()) fs::remove_all(copy_, ec);
-    }
-
-    // The "full" fixture with map 0 holding the given enemy objects (XML), as the resource root.
-    void useMapZeroEnemies(const std::string& objects) {
-        std::error_code ec;
-        if (!copy_.empty()) fs::remove_all(copy_, ec);
-        std::string tmpl = (fs::temp_directory_path() / "morvek-queued-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        copy_ = tmpl;
-        fs::copy(fixtureRoot("full"), copy_, fs::copy_options::recursive);
-        const fs::path map0 = copy_ / "stage" / "map1_0.tmx";
-        std::ifstream in(map0);
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        in.close();
-        text.replace(text.rfind("</map>"), 6, " <objectgroup name=\"enemy\">\n" + objects + " </objectgroup>\n</map>");
-        std::ofstream(map0) << text;
-        engine::FileUtils::instance().setResourceRoots({copy_.string()});
-        engine::FileUtils::instance().purgeCachedEntries();
-    }
-
-    fs::path copy_;
-};
+using StageQueuedObject = StageFixtureWithEnemies;
 
 TEST_F(StageQueuedObject, EnemyIsPlacedTurnedAndMirroredAsItsMapObjectSays) {
     // Map 0 lies at the origin and the stage scale is 1; the enemy frame is 16 x 16 points, so
