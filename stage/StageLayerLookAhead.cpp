@@ -12,10 +12,7 @@ engine::RefPtr<engine::Node> StageLayer::takeAhead(std::deque<engine::RefPtr<eng
                                                    std::size_t index) {
     if (index >= ahead.size()) return {};
     engine::RefPtr<engine::Node> node = std::move(ahead[index]);
-    if (index == 0)
-        ahead.pop_front();  // the walks take the front but for a skipped enemy
-    else
-        ahead.erase(ahead.begin() + std::ptrdiff_t(index));
+    ahead.erase(ahead.begin() + std::ptrdiff_t(index));  // the front, but for a skipped enemy
     return node;
 }
 
