@@ -1,11 +1,11 @@
-// Composite actions: Sequence, Spawn, Repeat, RepeatForever, and the Speed wrapper.
+// Composite actions: Spawn, Repeat, RepeatForever, and the Speed wrapper (Sequence has its own
+// file).
 //
 // Every composite checks target_ after calling into a member: a member's callback may stop the
 // composite (or remove the node), which clears target_, and the composite must then return at
 // once without touching its members again.
 #include <algorithm>
 #include <cmath>
-#include <typeinfo>
 
 #include "engine/action/ActionInterval.h"
 #include "engine/core/Log.h"
@@ -32,126 +32,6 @@ FiniteTimeAction* foldInPairs(FiniteTimeAction* const* actions, std::size_t coun
 }
 
 }  // namespace
-
-// ---- Sequence ------------------------------------------------------------------------------
-// N members become nested pairs ((a, b), c)...; each pair splits its time at the first
-// member's duration. Comparisons are made in seconds with TIME_EPSILON slack, so a member ends
-// on the frame where the accumulated time reaches its end even when the float sum falls short.
-
-Sequence* Sequence::create(std::vector<FiniteTimeAction*> actions) { return create(actions.data(), actions.size()); }
-
-Sequence* Sequence::create(FiniteTimeAction* const* actions, std::size_t count) {
-    return static_cast<Sequence*>(foldInPairs(actions, count, [](FiniteTimeAction* a, FiniteTimeAction* b) {
-        return static_cast<FiniteTimeAction*>(makeRef<Sequence>([&](Sequence* s) { return s->initWithTwo(a, b); }));
-    }));
-}
-
-bool Sequence::initWithTwo(FiniteTimeAction* a, FiniteTimeAction* b) {
-    if (!a || !b) return false;
-    actions_[0] = a;
-    actions_[1] = b;
-    for (int i = 0; i < 2; ++i) {
-        chained_[i] = typeid(*actions_[i]) == typeid(Sequence);
-        length_[i] = actions_[i]->getDuration();
-    }
-    a->retain();
-    b->retain();
-    return initWithDuration(length_[0] + length_[1]);
-}
-
-Sequence::~Sequence() {
-    for (FiniteTimeAction* a : actions_) {
-        if (a) a->release();
-    }
-}
-
-bool Sequence::canReleaseLater() const {
-    for (const FiniteTimeAction* a : actions_) {
-        if (a && !a->canReleaseLater()) return false;
-    }
-    return true;
-}
-
-Sequence* Sequence::clone() const {
-    FiniteTimeAction* a = actions_[0]->clone();
-    FiniteTimeAction* b = actions_[1]->clone();
-    return makeRef<Sequence>([&](Sequence* s) { return s->initWithTwo(a, b); });
-}
-
-Sequence* Sequence::reverse() const {
-    FiniteTimeAction* b = actions_[1]->reverse();
-    FiniteTimeAction* a = actions_[0]->reverse();
-    if (!a || !b) return nullptr;  // the pieces are autoreleased: nothing leaks
-    return makeRef<Sequence>([&](Sequence* s) { return s->initWithTwo(b, a); });
-}
-
-void Sequence::startWithTarget(Node* target) {
-    ActionInterval::startWithTarget(target);
-    last_ = -1;
-    fired_[0] = fired_[1] = false;
-}
-
-void Sequence::stop() {
-    if (last_ != -1) actions_[last_]->stop();
-    ActionInterval::stop();
-}
-
-bool Sequence::switchTo(int found, Node* target) {
-    if (found == 1) {
-        // Finish the first member, starting it first when one update jumped over all of it.
-        FiniteTimeAction* first = actions_[0];
-        if (last_ == -1) first->startWithTarget(target);
-        if (length_[0] > 0.f) {
-            first->update(1.f);
-        } else if (!fired_[0]) {
-            fired_[0] = true;
-            first->update(1.f);
-        }
-        if (!target_) return false;
-        first->stop();
-    } else if (last_ == 1) {
-        // Progress went back over the split (an easing curve): rewind the second member.
-        if (length_[1] > 0.f) actions_[1]->update(0.f);
-        if (!target_) return false;
-        actions_[1]->stop();
-    }
-    actions_[found]->startWithTarget(target);
-    last_ = found;
-    return true;
-}
-
-void Sequence::update(float t) {
-    // One pass per pair of the chain: `s` is the pair, `t` its progress. Handing t to a chained
-    // member is the member's own update(t), so only the last call of a pass goes down the chain.
-    // A pass reads its own pair's fields; the member's duration is length_[found].
-    Sequence* s = this;
-    for (;;) {
-        Node* target = s->target_;
-        if (!target) return;
-        const float time = t * s->duration_;  // seconds; may leave [0, duration] under an easing curve
-        const int found = time + TIME_EPSILON >= s->length_[0] ? 1 : 0;
-        if (found != s->last_ && !s->switchTo(found, target)) return;
-
-        const float d = s->length_[found];
-        if (d <= 0.f) {
-            // Zero-length members act once per run of the sequence, when reached.
-            if (!s->fired_[found]) {
-                s->fired_[found] = true;
-                s->actions_[found]->update(1.f);
-            }
-            return;
-        }
-        float local = found == 0 ? time : time - s->length_[0];
-        if (std::fabs(local - d) <= TIME_EPSILON) local = d;
-        if (found == 1) local = std::max(local, 0.f);
-        t = local / d;
-        if (!s->chained_[found]) {
-            s->actions_[found]->update(t);
-            return;
-        }
-        s = static_cast<Sequence*>(s->actions_[found]);
-    }
-}
 
 // ---- Spawn ---------------------------------------------------------------------------------
 

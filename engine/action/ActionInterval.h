@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -41,9 +42,14 @@ protected:
 // once, when reached, even when one long step jumps over them; their own step() and isDone()
 // are never consulted.
 //
-// A sequence of n members is a chain of n - 1 nested pairs ((a, b), c)...; update() walks down
-// the chain in one loop rather than one nested call per pair, each pair doing the same float
-// operations, starts, stops and checks as a call of its own would.
+// Timing is that of a chain of nested pairs ((a, b), c)...: each pair (a level of the chain,
+// the outermost first) splits its time at its first member's duration, and a member's progress
+// is worked out level by level from the outside in with the float operations, starts, stops and
+// checks a chain of separate pair objects would make. The levels are records in one block this
+// object owns, with the member list after them, so a step reads a line or two of records instead
+// of one object per level. A member that is itself a plain Sequence (not a subclass, which may
+// update otherwise) is walked in the same loop; a DelayTime member, whose update does nothing,
+// is started and stopped but not updated.
 class Sequence : public ActionInterval {
 public:
     static Sequence* create(std::vector<FiniteTimeAction*> actions);
@@ -61,26 +67,51 @@ public:
     void update(float t) override;
     ~Sequence() override;
     bool canReleaseLater() const override;
+    // The members in the order they run (at least two: a shorter list is padded with no-ops).
+    std::size_t getMemberCount() const { return count_; }
+    FiniteTimeAction* getMember(std::size_t i) const { return members()[i]; }
 
 protected:
     bool initWithTwo(FiniteTimeAction* a, FiniteTimeAction* b);
-    // Durations are fixed once a pair is built: length_ copies the members' durations then and
-    // the pair's own duration is their sum, so a later setDuration() on a member changes none of
-    // them. update() takes a level's timing from that level's own fields and touches a member
-    // only to step it; the fields it reads on each pass (target_, duration_, then length_ to
-    // chained_) end within the object's first 64 bytes, with actions_ after them.
-    float length_[2] = {0.f, 0.f};  // seconds: each member's duration; the second starts at length_[0]
-    int last_ = -1;                 // member being run, -1 before the first update
-    bool fired_[2] = {false, false};  // zero-length members act once per run
-    // chained_[i]: actions_[i] is a plain Sequence (not a subclass, which may update otherwise),
-    // which update() steps in its own loop. Set with the members.
-    bool chained_[2] = {false, false};
-    FiniteTimeAction* actions_[2] = {nullptr, nullptr};
 
 private:
-    // Makes member `found` (!= last_) the one being run: finishes the first member or rewinds
-    // the second one, then starts it. False when a member's callback stopped this sequence.
-    bool switchTo(int found, Node* target);
+    enum class Kind : uint8_t {
+        LEVEL,    // the next level of this chain (the first member of every level but the deepest)
+        CALL,     // an action updated by a call
+        CHAINED,  // a plain Sequence, walked in the same loop
+        IDLE,     // a DelayTime: started and stopped, never updated
+    };
+    // One pair of the chain. Durations are fixed when the chain is built: a later setDuration()
+    // on a member changes none of them, at any level alike.
+    struct Level {
+        float duration;   // seconds: length[0] + length[1], not below zero
+        float length[2];  // seconds: the first member's duration (the next level's), the second's
+        int8_t last;      // member being run, -1 before the level's first update of a run
+        uint8_t flags;    // FIRED_FIRST/FIRED_SECOND: a zero-length member acted in this run; RUNNING
+        Kind kind[2];
+    };
+    static constexpr uint8_t FIRED_FIRST = 1, FIRED_SECOND = 2;
+    // Started and not stopped since; level 0 has target_ for it.
+    static constexpr uint8_t RUNNING = 4;
+
+    // count >= 2 non-null members, retained here.
+    bool initWithMembers(FiniteTimeAction* const* members, std::size_t count);
+    FiniteTimeAction** members() const { return reinterpret_cast<FiniteTimeAction**>(levels_ + (count_ - 1)); }
+    // Member i (0: first, 1: second) of a level; null for the first member of a non-deepest level.
+    FiniteTimeAction* memberOf(std::size_t level, int i) const;
+    bool runs(std::size_t level) const { return level == 0 ? target_ != nullptr : (levels_[level].flags & RUNNING) != 0; }
+    void startMember(std::size_t level, int i, Node* target);
+    void stopMember(std::size_t level, int i);
+    void updateMember(std::size_t level, int i, float t);
+    // One update of the chain from `level` of `s` in; members that are chained Sequences continue
+    // the same loop.
+    static void run(Sequence* s, std::size_t level, float t);
+    // Makes member `found` (!= last) of a level the one being run: finishes the first member or
+    // rewinds the second one, then starts it. False when a member's callback stopped the level.
+    bool switchTo(std::size_t level, int found, Node* target);
+
+    Level* levels_ = nullptr;  // count_ - 1 levels, outermost first, then count_ member pointers
+    std::size_t count_ = 0;
 };
 
 // Runs actions at the same time; duration = the longest.

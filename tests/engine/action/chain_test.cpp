@@ -200,5 +200,129 @@ TEST_F(ChainTest, MemberDurationsAreFixedWhenThePairsAreBuilt) {
     }
 }
 
+
+// A list of members is one Sequence object holding the whole chain of pairs as records. It must
+// give its members the very calls the chain of separate pairs ((a, b), c)... gives them, whatever
+// the length, zero-length members at either end, inner sequences (themselves lists) among the
+// members, progress that runs back or jumps, and a member that stops the sequence in the middle of
+// a level's switch. Members named '-' are DelayTimes (never updated by the list form, updated for
+// nothing by the pairs): the probes around them must not notice.
+Built buildLists(const Case& c, Log* log) {
+    Built built;
+    std::vector<FiniteTimeAction*> top;
+    for (std::size_t i = 0; i < c.members.size();) {
+        std::vector<FiniteTimeAction*> group;
+        const int g = c.members[i].group;
+        do {
+            const Member& m = c.members[i];
+            FiniteTimeAction* a = nullptr;
+            if (m.name == '-') {
+                a = DelayTime::create(m.duration);
+                built.probes.push_back(nullptr);
+            } else {
+                Probe* p = Probe::create(log, m.name, m.duration);
+                built.probes.push_back(p);
+                a = p;
+            }
+            group.push_back(a);
+            ++i;
+        } while (g > 0 && i < c.members.size() && c.members[i].group == g);
+        FiniteTimeAction* member = group.size() == 1 ? group[0] : Sequence::create(group);
+        built.owner.resize(built.probes.size(), group.size() == 1 ? nullptr : member);
+        top.push_back(member);
+    }
+    built.sequence = Sequence::create(top);
+    for (FiniteTimeAction*& o : built.owner) {
+        if (!o) o = built.sequence;
+    }
+    return built;
+}
+
+// The reference: each member on its own, folded into CalledPairs; delays are DelayTimes.
+Built buildCalledPairs(const Case& c, Log* log) {
+    auto fold = [](const std::vector<FiniteTimeAction*>& list) {
+        FiniteTimeAction* chain = list[0];
+        for (std::size_t i = 1; i < list.size(); ++i) chain = CalledPair::create(chain, list[i]);
+        return chain;
+    };
+    Built built;
+    std::vector<FiniteTimeAction*> top;
+    for (std::size_t i = 0; i < c.members.size();) {
+        std::vector<FiniteTimeAction*> group;
+        const int g = c.members[i].group;
+        do {
+            const Member& m = c.members[i];
+            Probe* p = m.name == '-' ? nullptr : Probe::create(log, m.name, m.duration);
+            built.probes.push_back(p);
+            group.push_back(p ? static_cast<FiniteTimeAction*>(p) : DelayTime::create(m.duration));
+            ++i;
+        } while (g > 0 && i < c.members.size() && c.members[i].group == g);
+        FiniteTimeAction* member = group.size() == 1 ? group[0] : fold(group);
+        built.owner.resize(built.probes.size(), group.size() == 1 ? nullptr : member);
+        top.push_back(member);
+    }
+    built.sequence = fold(top);
+    for (FiniteTimeAction*& o : built.owner) {
+        if (!o) o = built.sequence;
+    }
+    return built;
+}
+
+Log runBuilt(const Case& c, Node* node, const Built& built, Log& log, bool reversed) {
+    FiniteTimeAction* seq = reversed ? built.sequence->reverse() : built.sequence;
+    for (std::size_t i = 0; i < built.probes.size(); ++i) {
+        if (!built.probes[i] || c.members[i].name != c.stopper) continue;
+        FiniteTimeAction* stopped = c.stopsGroup ? built.owner[i] : seq;
+        built.probes[i]->onUpdate = [stopped, &log](float) {
+            if (!stopped->getTarget()) return;
+            log.push_back("sequence stopped");
+            stopped->stop();
+        };
+    }
+    seq->startWithTarget(node);
+    for (float t : c.progress) seq->update(t);
+    if (seq->getTarget()) seq->stop();
+    return log;
+}
+
+TEST_F(ChainTest, ListsGiveMembersTheCallsOfChainsOfCalledPairs) {
+    const std::vector<Member> two = {{'a', 0.2f, 0}, {'b', 0.3f, 0}};
+    const std::vector<Member> seven = {{'-', 0.1f, 0}, {'a', 0.25f, 0}, {'-', 0.2f, 0}, {'b', 0.f, 0},
+                                       {'c', 0.25f, 0}, {'-', 0.15f, 0}, {'d', 0.f, 0}};
+    const std::vector<Member> eight = {{'a', 0.f, 0},   {'b', 0.1f, 0}, {'-', 0.05f, 0}, {'c', 0.2f, 0},
+                                       {'d', 0.1f, 0},  {'-', 0.f, 0},  {'e', 0.3f, 0},  {'f', 0.05f, 0}};
+    const std::vector<Member> nested = {{'-', 0.1f, 0}, {'a', 0.f, 1},  {'b', 0.2f, 1},  {'-', 0.1f, 1},
+                                        {'c', 0.15f, 1}, {'d', 0.1f, 0}, {'e', 0.05f, 2}, {'f', 0.f, 2}};
+    const std::vector<Member> zeros = {{'a', 0.f, 0}, {'b', 0.f, 0}, {'c', 0.f, 0}, {'d', 0.f, 0}};
+    const Case cases[] = {
+        {"two, frame by frame", two, frameSteps(0.5f, 31), 0, false},
+        {"seven with delays, frame by frame", seven, frameSteps(0.95f, 58), 0, false},
+        {"eight, frame by frame", eight, frameSteps(0.8f, 49), 0, false},
+        {"eight, one step over everything", eight, {0.f, 1.f}, 0, false},
+        {"eight, easing back over splits", eight, {0.f, 0.9f, 0.2f, 0.6f, 0.05f, 0.7f, 0.f, 1.f}, 0, false},
+        {"seven, outside [0, 1]", seven, {-0.1f, 0.5f, 1.2f, -0.2f, 0.3f, 1.f}, 0, false},
+        {"inner lists, frame by frame", nested, frameSteps(0.7f, 43), 0, false},
+        {"inner lists, easing", nested, {0.f, 0.5f, 0.1f, 0.95f, 0.4f, 1.f}, 0, false},
+        {"zero-length members only", zeros, {0.f, 1.f, 0.5f, 1.f}, 0, false},
+        {"a member deep in the chain stops it", eight, frameSteps(0.8f, 49), 'c', false},
+        {"the first member stops it during one step over everything", eight, {1.f}, 'a', false},
+        {"an instant stops it while a step jumps over it", seven, {0.f, 0.9f, 1.f}, 'b', false},
+        {"a rewound member stops it", eight, {0.f, 0.9f, 0.3f, 1.f}, 'e', false},
+        {"a member stops it in the step that finishes it", eight, {0.f, 0.5f, 1.f}, 'c', false},
+        {"an inner member stops its inner list", nested, frameSteps(0.7f, 43), 'b', true},
+        {"an inner member stops the whole list", nested, {0.f, 0.6f, 0.2f, 1.f}, 'c', false},
+    };
+    for (const Case& c : cases) {
+        for (bool reversed : {false, true}) {
+            Log expected, actual;
+            runBuilt(c, node, buildCalledPairs(c, &expected), expected, reversed);
+            runBuilt(c, node, buildLists(c, &actual), actual, reversed);
+            EXPECT_FALSE(expected.empty()) << c.name;
+            EXPECT_EQ(actual, expected) << c.name << (reversed ? ", reversed" : "");
+            director->mainLoop(DT, false);  // drains the pool
+        }
+    }
+}
+
 }  // namespace
 }  // namespace engine::test
