@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "actors/SpriteFrameMemo.h"
 #include "engine/render/SpriteFrame.h"
 
 namespace morvek {
@@ -23,7 +24,8 @@ bool GameCollision::init() {
     // Not initWithSpriteFrameName, which calls back into this init(). A missing frame still
     // gives a usable (empty) sprite.
     static const std::string frameName = FRAME_NAME;  // looked up for every piece: named once
-    if (engine::SpriteFrame* frame = engine::SpriteFrameCache::instance().getSpriteFrameByName(frameName)) {
+    static SpriteFrameMemo frames;                      // main thread only
+    if (engine::SpriteFrame* frame = frames.find(frameName)) {
         setSpriteFrame(frame);
     }
     return true;

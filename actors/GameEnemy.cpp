@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "actors/SpriteFrameMemo.h"
 #include "common/AnimateCreator.h"
 #include "engine/action/ActionInterval.h"
 #include "engine/physics/PhysicsBody.h"
@@ -43,6 +44,16 @@ const EnemyKind* kindForName(const std::string& typeName) {
     for (const EnemyKind& k : ENEMY_KINDS)
         if (typeName == k.typeName) return &k;
     return nullptr;
+}
+
+// The kind's first frame as a string, made once.
+const std::string& firstFrameName(const EnemyKind& kind) {
+    static const std::array<std::string, ENEMY_KINDS.size()> names = [] {
+        std::array<std::string, ENEMY_KINDS.size()> made;
+        for (std::size_t i = 0; i < ENEMY_KINDS.size(); ++i) made[i] = ENEMY_KINDS[i].firstFrame;
+        return made;
+    }();
+    return names[std::size_t(&kind - ENEMY_KINDS.data())];
 }
 
 // Outlines of three kinds, in pixels of their unscaled frames from the bottom-left corner,
@@ -90,9 +101,12 @@ bool GameEnemy::initWithEnemyTypeName(float scale, const engine::Size&, const en
         return false;
     }
     fileFormat_ = k->fileFormat;
-    const std::string first = k->firstFrame;
-    if (!engine::SpriteFrameCache::instance().getSpriteFrameByName(first)) return false;
-    if (!GameObject::initWithSpriteFrameName(scale, first)) return false;
+    // Every enemy of a kind starts with one frame (main thread only).
+    static SpriteFrameMemo firstFrames;
+    engine::SpriteFrame* first = firstFrames.find(firstFrameName(*k));
+    if (!first) return false;
+    objectScale_ = scale;
+    if (!engine::Sprite::initWithSpriteFrame(first)) return false;
     setScale(scale);
     setAnchorPoint(anchor);
     return true;

@@ -18,8 +18,12 @@ GameFrameLoops::~GameFrameLoops() {
 
 bool GameFrameLoops::stillCurrent(const Entry& entry) {
     const engine::SpriteFrameCache& cache = engine::SpriteFrameCache::instance();
+    // Read before the lookups, so a change racing them leaves a version that does not match.
+    const uint64_t now = cache.version();
+    if (entry.currentAt == now) return true;
     for (std::size_t i = 0; i < entry.names.size(); ++i)
         if (cache.getSpriteFrameByName(entry.names[i]) != entry.frames[i]) return false;
+    entry.currentAt = now;
     return true;
 }
 
@@ -40,12 +44,14 @@ engine::Animate* GameFrameLoops::animate(const std::string& pattern, int first, 
     Entry& entry = entryFor(pattern, first, last, delay);
     if (entry.names.empty()) entry.names = AnimateCreator::frameNames(pattern, first, last);
     if (!entry.animation || !stillCurrent(entry)) {
+        const engine::SpriteFrameCache& cache = engine::SpriteFrameCache::instance();
+        const uint64_t now = cache.version();  // before the lookups, as in stillCurrent
         engine::Animation* made = AnimateCreator::createAnimation(entry.names, delay);
         if (made) made->retain();
         if (entry.animation) entry.animation->release();
         entry.animation = made;
         entry.checkedInRun = 0;
-        const engine::SpriteFrameCache& cache = engine::SpriteFrameCache::instance();
+        entry.currentAt = now;
         entry.frames.clear();
         for (const std::string& name : entry.names) entry.frames.push_back(cache.getSpriteFrameByName(name));
     }

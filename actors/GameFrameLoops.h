@@ -64,6 +64,9 @@ private:
         std::vector<const engine::SpriteFrame*> frames;  // the cache's answer per name (null: missing)
         engine::Animation* animation = nullptr;          // retained
         mutable uint64_t checkedInRun = 0;  // the run in which gives() last found it current
+        // The sprite-frame cache's version when `frames` were last found to be its answers (0:
+        // never): while the cache keeps that version they still are, without looking them up.
+        mutable uint64_t currentAt = 0;
     };
     static bool stillCurrent(const Entry& entry);
     Entry& entryFor(const std::string& pattern, int first, int last, float delay);

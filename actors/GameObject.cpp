@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "actors/SpriteFrameMemo.h"
 #include "common/VisibleRect.h"
 #include "engine/action/ActionInstant.h"
 #include "engine/action/ActionInterval.h"
@@ -69,7 +70,19 @@ GameObject* GameObject::create(float scale) {
 }
 
 GameObject* GameObject::createWithSpriteFrameName(float scale, const std::string& frameName) {
-    return engine::makeRef<GameObject>([&](GameObject* o) { return o->initWithSpriteFrameName(scale, frameName); });
+    // A stage builds thousands of pictures from a few dozen frames (main thread only).
+    static SpriteFrameMemo frames;
+    engine::SpriteFrame* frame = frames.find(frameName);
+    // Missing: the lookup by name fails as before, with its line.
+    if (!frame) return engine::makeRef<GameObject>([&](GameObject* o) { return o->initWithSpriteFrameName(scale, frameName); });
+    return createWithSpriteFrame(scale, frame);
+}
+
+GameObject* GameObject::createWithSpriteFrame(float scale, engine::SpriteFrame* frame) {
+    return engine::makeRef<GameObject>([&](GameObject* o) {
+        o->objectScale_ = scale;
+        return o->engine::Sprite::initWithSpriteFrame(frame);
+    });
 }
 
 bool GameObject::initWithScale(float scale) {

@@ -49,6 +49,8 @@ public:
 
     static GameObject* create(float scale);
     static GameObject* createWithSpriteFrameName(float scale, const std::string& frameName);
+    // The same from a frame looked up already (not null).
+    static GameObject* createWithSpriteFrame(float scale, engine::SpriteFrame* frame);
     virtual bool initWithScale(float scale);
     virtual bool initWithSpriteFrameName(float scale, const std::string& frameName);
     using engine::Sprite::initWithSpriteFrameName;  // the unscaled form stays visible

@@ -8,6 +8,7 @@
 // in points use the director's content scale factor.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 
@@ -75,6 +76,9 @@ public:
     SpriteFrame* getSpriteFrameByName(const std::string& name) const;
     std::size_t size() const;
     std::vector<std::string> frameNames() const;
+    // A number that changes whenever a name is added, replaced or removed (never repeats): a
+    // frame looked up while it had one value is still the cache's answer while it keeps it.
+    uint64_t version() const;
 
 private:
     struct Impl;

@@ -1,6 +1,7 @@
 // Sprite sheets: the frames SpriteSheetReader reads from a texture-packer property list, on the
 // texture its metadata names.
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -45,6 +46,8 @@ struct SpriteFrameCache::Impl {
     std::unordered_map<std::string, RefPtr<SpriteFrame>> frames;
     // Sheet full path -> the frames it added (a later sheet or addSpriteFrame may replace a name).
     std::map<std::string, std::vector<std::pair<std::string, SpriteFrame*>>> sheets;
+    // Bumped under the mutex by every change of `frames`; read without it.
+    std::atomic<uint64_t> version{1};
 };
 
 SpriteFrameCache& SpriteFrameCache::instance() {
@@ -107,6 +110,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     std::vector<RefPtr<SpriteFrame>> replaced;  // released after the lock
     std::lock_guard lock(state.mutex);
     auto& added = state.sheets[fullPath];
+    state.version.fetch_add(1, std::memory_order_release);
     auto put = [&](const std::string& name, SpriteFrame* frame) {
         RefPtr<SpriteFrame>& slot = state.frames[name];
         replaced.push_back(std::move(slot));
@@ -137,6 +141,7 @@ void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist) {
     auto sheet = state.sheets.find(plist);
     if (sheet == state.sheets.end() && !fullPath.empty()) sheet = state.sheets.find(fullPath);
     if (sheet == state.sheets.end()) return;
+    state.version.fetch_add(1, std::memory_order_release);
     for (const auto& [name, frame] : sheet->second) {
         auto it = state.frames.find(name);
         // Only the frame this sheet put there: a later sheet may have replaced the name.
@@ -155,6 +160,7 @@ void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& nam
     std::lock_guard lock(state.mutex);
     old = std::move(state.frames[name]);
     state.frames[name] = frame;
+    state.version.fetch_add(1, std::memory_order_release);
 }
 
 void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) {
@@ -165,6 +171,7 @@ void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) {
     if (it == state.frames.end()) return;
     old = std::move(it->second);
     state.frames.erase(it);
+    state.version.fetch_add(1, std::memory_order_release);
 }
 
 void SpriteFrameCache::removeAll() {
@@ -173,7 +180,10 @@ void SpriteFrameCache::removeAll() {
     std::lock_guard lock(state.mutex);
     old.swap(state.frames);
     state.sheets.clear();
+    state.version.fetch_add(1, std::memory_order_release);
 }
+
+uint64_t SpriteFrameCache::version() const { return impl().version.load(std::memory_order_acquire); }
 
 SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) const {
     Impl& state = impl();
