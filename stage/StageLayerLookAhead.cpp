@@ -1,7 +1,8 @@
 // Building ahead: the nodes of queued objects that will soon come due are made a few a frame,
 // so the frame an object comes due only attaches it. The walks that attach (createEnemy and the
 // others) and their order are unchanged; a node made ahead is exactly the node they would make,
-// and an enemy's actions made ahead are exactly the ones its doAction would make.
+// and the actions of an enemy or a moving picture made ahead are exactly the ones its doAction
+// would make.
 #include "actors/GameEnemy.h"
 #include "engine/scene/Director.h"
 #include "stage/StageLayer.h"
@@ -65,7 +66,13 @@ void StageLayer::buildAhead() {
     while (budget > 0 && aheadImageBacks_.size() < imageBackQueue.size()) {
         const structImageBack& r = imageBackQueue[aheadImageBacks_.size()];
         if (!(toView(r.position).x < reach)) break;
-        aheadImageBacks_.push_back(makeImageBack(r));
+        engine::RefPtr<engine::Node> made = makeImageBack(r);
+        // A picture that moves gets its movement made too, as an enemy does (making it was most
+        // of the cost of attaching one); it still starts on attach, and is made anew there if
+        // what it was made from changed.
+        auto* picture = static_cast<GameObject*>(made.get());
+        if (picture && picture->getActionType() != GameObject::NoAction) picture->prepareAction();
+        aheadImageBacks_.push_back(std::move(made));
         --budget;
     }
 }
