@@ -1,6 +1,9 @@
 #include "engine/physics/PhysicsBody.h"
 
+#include <chipmunk/chipmunk_structs.h>  // cpBody, to hold one in place
+
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/Log.h"
 #include "engine/physics/PhysicsNative.h"
@@ -28,17 +31,31 @@ bool isRectangle(const std::vector<Vec2>& p) {
 
 }  // namespace
 
-PhysicsBody::PhysicsBody() : native_(std::make_unique<PhysicsBodyNative>()) {
+// A body's native record and the simulation's body in one allocation (small enough for the
+// allocator's fast path; the shapes, larger, are the simulation's own). Every PhysicsBody's
+// native record is one of these.
+struct PhysicsBody::NativeBlock : PhysicsBodyNative {
+    cpBody body;
+};
+
+void PhysicsBody::NativeDelete::operator()(PhysicsBodyNative* native) const {
+    delete static_cast<NativeBlock*>(native);
+}
+
+PhysicsBody::PhysicsBody() : native_(new NativeBlock()) {
+    auto* block = static_cast<NativeBlock*>(native_.get());
+    // Zeroed as the simulation's own allocation would be, then initialised as it would be.
+    std::memset(static_cast<void*>(&block->body), 0, sizeof block->body);
     // Created dynamic with locked rotation; the world applies the real kind and mass when the
     // body joins (mass 1 keeps the simulation's sanity checks satisfied until then).
-    native_->body = cpBodyNew(1.0, INFINITY);
+    native_->body = cpBodyInit(&block->body, 1.0, INFINITY);
     cpBodySetUserData(native_->body, this);
 }
 
 PhysicsBody::~PhysicsBody() {
     // The world retains the bodies it holds, so a body being destroyed is never in a space.
     for (cpShape* shape : native_->shapes) cpShapeFree(shape);
-    cpBodyFree(native_->body);
+    cpBodyDestroy(native_->body);
 }
 
 PhysicsBody* PhysicsBody::create() {
@@ -123,6 +140,7 @@ PhysicsShape* PhysicsBody::addShape(std::unique_ptr<PhysicsShape> shape) {
         native = cpPolyShapeNewRaw(native_->body, 4, verts, 0.0);
     } else {
         std::vector<cpVect> verts;
+        verts.reserve(shape->points_.size());
         for (const Vec2& p : shape->points_) verts.push_back(toCp(p));
         native = cpPolyShapeNew(native_->body, int(verts.size()), verts.data(), cpTransformIdentity, 0.0);
     }

@@ -122,7 +122,13 @@ protected:
     Node* node_ = nullptr;  // not retained: the node owns the body
     PhysicsWorld* world_ = nullptr;
     std::vector<std::unique_ptr<PhysicsShape>> shapes_;
-    std::unique_ptr<PhysicsBodyNative> native_;  // the simulation's objects, private to engine/physics
+    // The simulation's objects, private to engine/physics: always a NativeBlock (PhysicsBody.cpp),
+    // which holds the simulation's body in the same allocation.
+    struct NativeBlock;
+    struct NativeDelete {
+        void operator()(PhysicsBodyNative* native) const;
+    };
+    std::unique_ptr<PhysicsBodyNative, NativeDelete> native_;
     bool dynamic_ = true;
     bool rotationEnabled_ = true;
     float mass_ = 0.f;  // 0: not set
