@@ -40,34 +40,44 @@ struct BodyPlacement {
     Linear2 linear;   // parent space to world space
 };
 
+// Laid out for the step's walk: a fixed body whose node moved reads the first line (and, while
+// it waits stale, the second) and nothing else of its record.
 struct PhysicsBodyNative {
-    cpBody* body = nullptr;
-    std::vector<cpShape*> shapes;  // parallel to PhysicsBody::shapes_
     bool inSpace = false;
     bool placed = false;
     bool fixed = false;  // the simulation's STATIC type, mirrored where it is set (no call to ask)
-    BodyPlacement placement;  // where the node last put the body (the simulation's body too, unless stale)
-    Linear2 geometryLinear;   // the linear part the shapes' geometry was built with
-    // The node's parent and transform version when last placed: a fixed body straight below
-    // the world's space node keeps its placement while neither changes.
-    const Node* placedParent = nullptr;
-    uint32_t placedVersion = 0;
     // A fixed body that moved since it was last indexed: `placement` is where its node puts it,
     // but the simulation's body, its shapes' boxes, their world geometry and their place in the
     // static index are still those of the indexed placement below (PhysicsStaleIndex.cpp).
     bool stale = false;
-    std::size_t staleSlot = 0;  // position in PhysicsWorld::Impl::stale
-    cpBB indexedBox{};          // union of the shapes' boxes as indexed
-    cpVect indexedPosition{};   // the body's position and angle when indexed
+    // The node's parent and transform version when last placed: a fixed body straight below
+    // the world's space node keeps its placement while neither changes.
+    uint32_t placedVersion = 0;
+    const Node* placedParent = nullptr;
+    BodyPlacement placement;  // where the node last put the body (the simulation's body too, unless stale)
+    Linear2 geometryLinear;   // the linear part the shapes' geometry was built with
+    // While stale: the body's angle, the union of its shapes' boxes and its position when indexed,
+    // and its entry in PhysicsWorld::Impl::stale (which holds the boxes a dynamic body is tested
+    // against).
     double indexedAngle = 0.0;
-    // The boxes a dynamic body's box is tested against, grown by the stale margin: the indexed
-    // box (set when the body turns stale) and a box holding the shapes at `placement` (set again
-    // whenever the placement moves while stale; nothing else they are made from changes while
-    // the body waits). `reach`, how far the shapes reach from the body's position, is worked out
-    // once a wait, when the body first stands turned from its indexed angle (< 0: not yet).
-    cpBB nearIndexed{};
-    cpBB nearPlaced{};
+    cpBB indexedBox{};
+    cpVect indexedPosition{};
+    std::size_t staleSlot = 0;
+    cpBody* body = nullptr;
+    std::vector<cpShape*> shapes;  // parallel to PhysicsBody::shapes_
+    // How far the shapes reach from the body's position, worked out once a wait, when the stale
+    // body first stands turned from its indexed angle (< 0: not yet).
     double reach = -1.0;
+};
+
+// A stale body and the boxes a dynamic body's box is tested against, grown by the stale margin:
+// the indexed box (set when the body turns stale) and a box holding the shapes at its placement
+// (set again whenever the placement moves while stale; nothing else they are made from changes
+// while the body waits). Kept in one array so that the test before each step reads no body.
+struct StaleEntry {
+    cpBB nearIndexed;
+    cpBB nearPlaced;
+    PhysicsBodyNative* native;
 };
 
 struct PhysicsWorld::Impl {
@@ -88,14 +98,22 @@ struct PhysicsWorld::Impl {
     // scene and entering it again, which takes its body out of the world (before the next step,
     // when it happens inside one) and brings it back marked 1. Bodies below the space node's
     // children, or without a space node, stay 1: their placement hangs on their ancestors too.
+    // A hole in `bodies` stays 0.
     std::vector<uint8_t> lookMarks;
 
     cpSpace* space = nullptr;
-    std::vector<RefPtr<PhysicsBody>> bodies;  // in the space
+    // In the space, in the order they joined. A body that leaves leaves a hole (null, its mark
+    // 0) rather than moving every later body down a place and telling each of them its new slot;
+    // the holes are closed all at once when they make up half the list (PhysicsWorld::removeNow).
+    std::vector<RefPtr<PhysicsBody>> bodies;
+    std::size_t holes = 0;  // null entries of `bodies`
     bool propertiesChanged = false;            // some body's kind, mass or material since the last step
     std::vector<RefPtr<PhysicsBody>> stepDynamic;  // step(): its dynamic bodies, kept for reuse
+    // Run front first from pendingHead (a run started from inside another continues it); emptied
+    // when all have run.
     std::vector<Op> pending;
-    std::vector<PhysicsBodyNative*> stale;  // fixed bodies whose shapes wait to be re-indexed
+    std::size_t pendingHead = 0;
+    std::vector<StaleEntry> stale;  // fixed bodies whose shapes wait to be re-indexed
     std::vector<cpBB> dynamicBoxes;         // step(): reused from step to step
     Node* spaceNode = nullptr;  // see PhysicsWorld::setSpaceNode; not retained
     bool destroying = false;

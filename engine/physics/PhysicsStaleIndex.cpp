@@ -77,10 +77,10 @@ inline cpBB currentBox(PhysicsBodyNative& native) {
 }
 
 void dropSlot(PhysicsWorld::Impl& impl, PhysicsBodyNative& native) {
-    std::vector<PhysicsBodyNative*>& v = impl.stale;
-    PhysicsBodyNative* last = v.back();
-    v[native.staleSlot] = last;
-    last->staleSlot = native.staleSlot;
+    std::vector<StaleEntry>& v = impl.stale;
+    StaleEntry& slot = v[native.staleSlot];
+    slot = v.back();
+    slot.native->staleSlot = native.staleSlot;
     v.pop_back();
     native.stale = false;
 }
@@ -91,9 +91,9 @@ void settle(PhysicsBodyNative& native, cpSpace* space) {
 }
 
 void reindexAllStale(PhysicsWorld::Impl& impl) {
-    for (PhysicsBodyNative* n : impl.stale) {
-        n->stale = false;
-        settle(*n, impl.space);
+    for (StaleEntry& e : impl.stale) {
+        e.native->stale = false;
+        settle(*e.native, impl.space);
     }
     impl.stale.clear();
 }
@@ -102,7 +102,7 @@ void reindexAllStale(PhysicsWorld::Impl& impl) {
 
 void markStale(PhysicsWorld::Impl& impl, PhysicsBodyNative& native) {
     if (native.stale) {
-        native.nearPlaced = grown(currentBox(native));  // only the placement moved
+        impl.stale[native.staleSlot].nearPlaced = grown(currentBox(native));  // only the placement moved
         return;
     }
     // The simulation's body and shapes are still where they were indexed.
@@ -110,11 +110,9 @@ void markStale(PhysicsWorld::Impl& impl, PhysicsBodyNative& native) {
     native.indexedPosition = cpBodyGetPosition(native.body);
     native.indexedAngle = cpBodyGetAngle(native.body);
     native.reach = -1.0;
-    native.nearIndexed = grown(native.indexedBox);
-    native.nearPlaced = grown(currentBox(native));
     native.stale = true;
     native.staleSlot = impl.stale.size();
-    impl.stale.push_back(&native);
+    impl.stale.push_back({grown(native.indexedBox), grown(currentBox(native)), &native});
 }
 
 void settleStale(PhysicsWorld::Impl& impl, PhysicsBodyNative& native) {
@@ -140,17 +138,18 @@ void reindexStaleNear(PhysicsWorld::Impl& impl, const std::vector<cpBB>& dynamic
         return;
     }
     if (dynamicBoxes.empty()) return;
-    std::vector<PhysicsBodyNative*>& v = impl.stale;
+    std::vector<StaleEntry>& v = impl.stale;
     for (std::size_t i = 0; i < v.size();) {
-        PhysicsBodyNative& n = *v[i];
+        const StaleEntry& e = v[i];
         bool meets = false;
         for (const cpBB& d : dynamicBoxes)
-            meets = meets || cpBBIntersects(n.nearIndexed, d) || cpBBIntersects(n.nearPlaced, d);
+            meets = meets || cpBBIntersects(e.nearIndexed, d) || cpBBIntersects(e.nearPlaced, d);
         if (!meets) {
             ++i;
             continue;
         }
         // The last one takes this slot and is looked at next.
+        PhysicsBodyNative& n = *e.native;
         dropSlot(impl, n);
         settle(n, impl.space);
     }

@@ -136,10 +136,15 @@ void applyShapeGeometry(PhysicsBody& body, PhysicsBodyNative& native, const Line
 void applyPlacement(PhysicsBodyNative& native) {
     const BodyPlacement& p = native.placement;
     cpBodySetPosition(native.body, toCp(p.center));
-    // Setting the very angle it has (sign of zero included) would only compute the same
-    // transform again, and most bodies never turn.
+    // Setting the very angle it has would only compute the same transform again, and most
+    // bodies never turn. For a fixed body that includes the sign of zero. A dynamic body is
+    // placed at rest, and the simulation's step starts by integrating its angle, which turns
+    // either zero into +0; before that only its shapes' boxes are read, which the sign of a
+    // zero angle leaves as they are. So a dynamic body at +0 is not set to -0 (what a node
+    // without rotation asks for): that cost a new transform at every step.
     const double angle = cpBodyGetAngle(native.body);
-    if (angle != p.angle || std::signbit(angle) != std::signbit(p.angle)) cpBodySetAngle(native.body, p.angle);
+    if (angle != p.angle || (native.fixed && std::signbit(angle) != std::signbit(p.angle)))
+        cpBodySetAngle(native.body, p.angle);
 }
 
 namespace {
@@ -244,6 +249,19 @@ bool placeBody(PhysicsWorld::Impl& impl, PhysicsBody& body, PhysicsBodyNative& n
     return true;
 }
 
+// Whether integrating a dynamic body after the step would leave it exactly where it is: the step
+// left it without velocity and solved no contact against it (the solver's position correction,
+// which the public interface does not show, comes only from solved contacts). The step's own
+// integration, from rest, already turned any zero of its position and angle into +0, and adding
+// +0 to a coordinate that is not -0 gives the coordinate.
+bool leftAtRest(cpBody* body) {
+    if (cpBodyGetAngularVelocity(body) != 0.0 || !cpveql(cpBodyGetVelocity(body), cpvzero)) return false;
+    bool solved = false;
+    cpBodyEachArbiter(
+        body, [](cpBody*, cpArbiter*, void* data) { *static_cast<bool*>(data) = true; }, &solved);
+    return !solved;
+}
+
 }  // namespace
 
 PhysicsWorld::PhysicsWorld(Scene* scene) : scene_(scene), impl_(std::make_unique<Impl>()) {
@@ -259,6 +277,7 @@ PhysicsWorld::~PhysicsWorld() {
     ++lock_;
     impl_->stale.clear();
     for (auto& body : impl_->bodies) {
+        if (!body) continue;
         PhysicsBodyNative& n = *body->native_;
         for (cpShape* s : n.shapes)
             if (cpShapeGetSpace(s)) cpSpaceRemoveShape(impl_->space, s);
@@ -267,8 +286,10 @@ PhysicsWorld::~PhysicsWorld() {
         body->lookMarks_ = nullptr;
         if (body->world_ == this) body->world_ = nullptr;
     }
-    for (auto& op : impl_->pending)
+    for (std::size_t i = impl_->pendingHead; i < impl_->pending.size(); ++i) {
+        Impl::Op& op = impl_->pending[i];
         if (op.body && op.body->world_ == this) op.body->world_ = nullptr;
+    }
     impl_->pending.clear();
     impl_->bodies.clear();
     impl_->lookMarks.clear();
@@ -279,11 +300,13 @@ void PhysicsWorld::setSpaceNode(Node* node) {
     if (impl_->spaceNode == node) return;
     impl_->spaceNode = node;
     // Every body is placed and shaped afresh in the new space at the next step.
-    for (auto& body : impl_->bodies) {
-        body->native_->placed = false;
-        body->native_->geometryLinear = Linear2{NAN, NAN, NAN, NAN};
+    for (std::size_t i = 0; i < impl_->bodies.size(); ++i) {
+        if (PhysicsBody* body = impl_->bodies[i].get()) {
+            body->native_->placed = false;
+            body->native_->geometryLinear = Linear2{NAN, NAN, NAN, NAN};
+            impl_->lookMarks[i] = 1;
+        }
     }
-    std::fill(impl_->lookMarks.begin(), impl_->lookMarks.end(), uint8_t(1));
 }
 
 Node* PhysicsWorld::getSpaceNode() const { return impl_->spaceNode; }
@@ -295,11 +318,12 @@ void PhysicsWorld::setGravity(const Vec2& gravity) {
 
 std::vector<PhysicsBody*> PhysicsWorld::getBodies() const {
     std::vector<PhysicsBody*> out;
-    for (const auto& b : impl_->bodies) out.push_back(b.get());
+    for (const auto& b : impl_->bodies)
+        if (b) out.push_back(b.get());
     return out;
 }
 
-std::size_t PhysicsWorld::getBodyCount() const { return impl_->bodies.size(); }
+std::size_t PhysicsWorld::getBodyCount() const { return impl_->bodies.size() - impl_->holes; }
 
 void PhysicsWorld::addBody(PhysicsBody* body) {
     if (!body || impl_->destroying) return;
@@ -327,6 +351,24 @@ void PhysicsWorld::addNow(PhysicsBody* body) {
     body->lookMarks_ = &impl_->lookMarks;
     impl_->bodies.emplace_back(body);
     impl_->lookMarks.push_back(1);
+}
+
+// Keeps the bodies in the order they joined.
+void PhysicsWorld::closeHoles() {
+    auto& v = impl_->bodies;
+    std::size_t to = 0;
+    for (std::size_t from = 0; from < v.size(); ++from) {
+        if (!v[from]) continue;
+        if (to != from) {
+            v[to] = std::move(v[from]);
+            impl_->lookMarks[to] = impl_->lookMarks[from];
+            v[to]->lookSlot_ = to;
+        }
+        ++to;
+    }
+    v.resize(to);
+    impl_->lookMarks.resize(to);
+    impl_->holes = 0;
 }
 
 void PhysicsWorld::removeBody(PhysicsBody* body) {
@@ -363,12 +405,12 @@ void PhysicsWorld::removeNow(PhysicsBody* body, Node* node) {
     n.inSpace = false;
     body->lookMarks_ = nullptr;
     auto& v = impl_->bodies;
-    const auto at = std::find(v.begin(), v.end(), hold);
-    if (at == v.end()) return;
-    const std::size_t slot = std::size_t(at - v.begin());
-    impl_->lookMarks.erase(impl_->lookMarks.begin() + std::ptrdiff_t(slot));
-    v.erase(at);
-    for (std::size_t i = slot; i < v.size(); ++i) v[i]->lookSlot_ = i;
+    const std::size_t slot = body->lookSlot_;
+    if (slot >= v.size() || v[slot].get() != body) return;
+    v[slot] = nullptr;
+    impl_->lookMarks[slot] = 0;
+    ++impl_->holes;
+    if (impl_->holes * 2 >= v.size()) closeHoles();
 }
 
 void PhysicsWorld::addPostStepCallback(std::function<void()> fn) {
@@ -382,10 +424,16 @@ void PhysicsWorld::addPostStepCallback(std::function<void()> fn) {
 
 void PhysicsWorld::processPending() {
     if (isLocked()) return;
-    // Operations may queue more (a removal's separate callbacks); run until none is left.
-    while (!impl_->pending.empty()) {
-        Impl::Op op = std::move(impl_->pending.front());
-        impl_->pending.erase(impl_->pending.begin());
+    // Operations may queue more (a removal's separate callbacks); run until none is left. An
+    // operation that runs this from inside (a removal asked for by a post-step function) runs
+    // the ones after it first, as taking each off the front would.
+    std::vector<Impl::Op>& pending = impl_->pending;
+    while (impl_->pendingHead < pending.size()) {
+        Impl::Op op = std::move(pending[impl_->pendingHead++]);
+        if (impl_->pendingHead == pending.size()) {
+            pending.clear();
+            impl_->pendingHead = 0;
+        }
         switch (op.kind) {
         case Impl::OpKind::Add:
             // Skipped when the body left again before the step ended.
@@ -424,6 +472,7 @@ void PhysicsWorld::step(float dt) {
     // which passes over nearly every body, stays a few instructions a body.
     auto lookAt = [this, space, spaceNode, &parents, &dynamic](std::size_t i) __attribute__((noinline)) {
         PhysicsBody* body = impl_->bodies[i].get();
+        if (!body) return;  // a hole
         PhysicsBodyNative& n = *body->native_;
         if (!n.inSpace) return;
         Node* node = body->getNode();
@@ -452,9 +501,10 @@ void PhysicsWorld::step(float dt) {
                 lookAt(i);
                 continue;
             }
-            assert(impl_->bodies[i]->getNode()->getParent() == spaceNode &&
+            assert((!impl_->bodies[i] || impl_->bodies[i]->getNode()->getParent() == spaceNode) &&
                    "a passed-over body's node changed its parent without leaving the scene");
-            assert(impl_->bodies[i]->native_->placedVersion == impl_->bodies[i]->getNode()->getTransformVersion() &&
+            assert((!impl_->bodies[i] ||
+                    impl_->bodies[i]->native_->placedVersion == impl_->bodies[i]->getNode()->getTransformVersion()) &&
                    "a node's geometry changed without Node::geometryChanged telling its body");
         }
     }
@@ -482,7 +532,7 @@ void PhysicsWorld::step(float dt) {
         PhysicsBodyNative& n = *body->native_;
         Node* node = body->getNode();
         if (!n.inSpace || !node || cpBodyGetType(n.body) != CP_BODY_TYPE_DYNAMIC) continue;
-        if (std::isfinite(dt) && dt > 0.f) cpBodyUpdatePosition(n.body, dt);
+        if (std::isfinite(dt) && dt > 0.f && !leftAtRest(n.body)) cpBodyUpdatePosition(n.body, dt);
         const cpVect p = cpBodyGetPosition(n.body);
         const cpVect delta = cpvsub(p, toCp(n.placement.center));
         const double turn = cpBodyGetAngle(n.body) - n.placement.angle;

@@ -64,6 +64,8 @@ private:
     void addNow(PhysicsBody* body);
     // `node` stands in for a body's node that was already taken away, for the separate callbacks.
     void removeNow(PhysicsBody* body, Node* node);
+    // Takes the holes that leaving bodies left out of the list of bodies.
+    void closeHoles();
 
     Scene* scene_;
     Vec2 gravity_{0.f, -98.f};

@@ -84,6 +84,7 @@ TEST_F(PassedOverBody, EveryGeometryChangeOfItsNodeMovesItAtTheNextStep) {
 TEST_F(PassedOverBody, ABodyWhosePlaceInTheListMovedStillHearsItsNode) {
     // Four fixed bodies join in order; some leave (or leave and a newcomer joins) once all are
     // passed over; then every one still there is moved, and each must be found where it went.
+    // The world lists the bodies left in the order they joined, however many places emptied.
     struct Case {
         const char* what;
         std::vector<int> leaving;  // by order of joining
@@ -96,6 +97,8 @@ TEST_F(PassedOverBody, ABodyWhosePlaceInTheListMovedStillHearsItsNode) {
         {"the last leaves", {3}, false, false},
         {"two leave, a newcomer joins", {2, 0}, true, false},
         {"a body leaves and joins again", {1}, false, true},
+        {"three leave, a newcomer joins", {0, 3, 1}, true, false},
+        {"all leave, one joins again", {2, 0, 3, 1}, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -113,6 +116,13 @@ TEST_F(PassedOverBody, ABodyWhosePlaceInTheListMovedStillHearsItsNode) {
         if (c.newcomer) nodes.push_back(addNode("n4", Vec2(400, 100), Size(10, 10), box(false)));
         if (c.rejoins) root->addChild(nodes[std::size_t(c.leaving.front())]);
         step();
+        std::vector<PhysicsBody*> listed;
+        for (std::size_t i = 0; i < nodes.size(); ++i)
+            if (nodes[i]->getParent() && (!c.rejoins || int(i) != c.leaving.front()))
+                listed.push_back(nodes[i]->getPhysicsBody());
+        if (c.rejoins) listed.push_back(nodes[std::size_t(c.leaving.front())]->getPhysicsBody());
+        EXPECT_EQ(world->getBodies(), listed);
+        EXPECT_EQ(world->getBodyCount(), listed.size());
         for (std::size_t i = 0; i < nodes.size(); ++i)
             if (nodes[i]->getParent()) nodes[i]->setPosition(Vec2(100 + 50 * float(i), 400));
         step();

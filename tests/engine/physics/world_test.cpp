@@ -227,6 +227,30 @@ TEST_F(World, SeparateCallbacksMayRemoveMoreBodies) {
     EXPECT_TRUE(a->getPhysicsBody() != nullptr);
 }
 
+TEST_F(World, AQueuedFunctionThatRemovesABodyRunsTheRestOfTheQueueThen) {
+    // Removing a body outside the step fires its separate callbacks and runs whatever is queued
+    // at once: here the second function, before the first has returned.
+    addNode("hero", Vec2(100, 100), Size(10, 10), box(10, 10, true));
+    addNode("enemy", Vec2(105, 100), Size(10, 10), box(10, 10, false));
+    beginResult = [&](PhysicsContact&) {
+        world->addPostStepCallback([&] {
+            events.push_back("first in");
+            if (Node* enemy = root->getChildByName("enemy")) enemy->removeFromParent();
+            events.push_back("first out");
+        });
+        world->addPostStepCallback([&] { events.push_back("second"); });
+        return false;
+    };
+    step();
+    const std::vector<std::string> expected = {"begin enemy hero", "first in", "separate enemy hero", "second",
+                                               "first out"};
+    EXPECT_EQ(events, expected);
+    events.clear();
+    step();
+    EXPECT_TRUE(events.empty()) << "each queued function ran once";
+    EXPECT_EQ(world->getBodyCount(), 1u);
+}
+
 TEST_F(World, NodeReenteringTheSceneTouchesAgain) {
     addNode("hero", Vec2(100, 100), Size(10, 10), box(10, 10, true));
     Node* wall = addNode("wall", Vec2(105, 100), Size(10, 10), box(10, 10, false));
