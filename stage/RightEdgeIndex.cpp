@@ -6,6 +6,16 @@
 
 namespace morvek {
 
+namespace {
+// Relative slack of a moved child's shifted right edge against the edge its box would have.
+// The box's edge is max(corner x) + (position x - anchor term), a handful of float roundings of
+// terms no larger than the |x position|s and three times the larger |edge| of the reference box
+// (the corners and the anchor term lie within the box's extent from its origin corner), so it
+// and the shift refMaxX + (x - refX) can differ by some 1e-6 of those terms: 1e-4 of them is far
+// beyond that and still a few hundredths of a point at stage coordinates.
+constexpr float SHIFT_SLACK = 1e-4f;
+}  // namespace
+
 void RightEdgeIndex::attach(engine::Node* owner) {
     assert(owner && !owner_ && !owner->getChildWatch() &&
            "RightEdgeIndex::attach: give it a node without a watch, once (detach first to move it)");
@@ -35,10 +45,16 @@ void RightEdgeIndex::collectAtOrLeftOf(float x, std::vector<engine::Node*>& out)
         if (version != m.version) {
             m.version = version;
             m.quiet = 0;
+            m.exact = false;
         } else {
             ++m.quiet;
         }
-        const float maxX = m.node->getBoundingBox().getMaxX();
+        // A child about to rest is filed under its exact edge, so only others may be skipped.
+        if (!m.exact && m.quiet < REST_QUERIES && surelyRightOf(m, x)) {
+            ++i;
+            continue;
+        }
+        const float maxX = m.exact ? m.refMaxX : workOut(m);
         if (maxX <= x) out.push_back(m.node);
         if (m.quiet >= REST_QUERIES && !std::isnan(maxX)) {
             rest(m.node, maxX);
@@ -83,6 +99,26 @@ void RightEdgeIndex::childGeometryChanged(engine::Node* child) {
 
 void RightEdgeIndex::startMoving(engine::Node* child) {
     moving_.push_back(Moving{child, child->getTransformVersion(), 0});
+}
+
+float RightEdgeIndex::workOut(Moving& m) {
+    const engine::Rect box = m.node->getBoundingBox();
+    m.refShape = m.node->getShapeVersion();
+    m.refX = m.node->getPositionX();
+    m.refMaxX = box.getMaxX();
+    const float extent = std::max(std::fabs(box.getMinX()), std::fabs(m.refMaxX));
+    m.refSlack = SHIFT_SLACK * (1.f + std::fabs(m.refX) + 3.f * extent);
+    // A box that is not finite gives no bound to shift.
+    m.known = std::isfinite(m.refSlack) && std::isfinite(m.refMaxX);
+    m.exact = true;
+    return m.refMaxX;
+}
+
+bool RightEdgeIndex::surelyRightOf(const Moving& m, float x) {
+    if (!m.known || m.node->getShapeVersion() != m.refShape) return false;
+    const float posX = m.node->getPositionX();
+    const float low = m.refMaxX + (posX - m.refX) - (m.refSlack + SHIFT_SLACK * std::fabs(posX));
+    return low > x;  // false for NaN
 }
 
 void RightEdgeIndex::rest(engine::Node* child, float maxX) {

@@ -2,9 +2,13 @@
 // boxes end at or left of x (right edge in the parent's space)? The answer costs in proportion
 // to the children that move and to the children it returns, not to all children.
 //
-// A child is either moving (looked at on every query, its box read afresh) or resting: one whose
-// geometry stayed the same through REST_QUERIES queries is armed (Node::armGeometryReport) and
-// filed in a list sorted by its box's right edge, so a query reads only the front of that list.
+// A child is either moving (looked at on every query) or resting: one whose geometry stayed the
+// same through REST_QUERIES queries is armed (Node::armGeometryReport) and filed in a list sorted
+// by its box's right edge, so a query reads only the front of that list. A moving child whose
+// shape (Node::getShapeVersion) is the one of its last worked-out box has only moved: its right
+// edge is then that box's edge shifted by the move, up to rounding, and while that shift stays
+// clearly right of x the box is not worked out again. The bound only skips children that are
+// surely not to be handed out; every other answer comes from the full box.
 // Invariant: every child of the owner is in exactly one of the two lists, and a resting child is
 // armed and has the box it was filed under. The index is the owner's ChildWatch and keeps the
 // invariant from it: a child that arrives is moving, one that leaves is dropped, a resting child
@@ -56,6 +60,16 @@ private:
         engine::Node* node;
         uint32_t version;  // the child's transform version at the last query
         uint32_t quiet;    // queries in a row that found that version unchanged
+        // The last box worked out: the child's shape version and x position then, and its right
+        // edge. Valid when `known`; `exact` while the version is still the one it was worked out
+        // for (then refMaxX is the box's edge now).
+        uint32_t refShape = 0;
+        float refX = 0.f;
+        float refMaxX = 0.f;
+        // The rounding slack of the shifted edge but for the |x position| part (see boundSlack).
+        float refSlack = 0.f;
+        bool known = false;
+        bool exact = false;
     };
     struct Resting {
         float maxX;
@@ -63,6 +77,10 @@ private:
     };
 
     void startMoving(engine::Node* child);
+    // The child's right edge now, from its box; remembers the box's reference values in `m`.
+    static float workOut(Moving& m);
+    // True when the child's right edge is surely greater than x without working its box out.
+    static bool surelyRightOf(const Moving& m, float x);
     // Files a quiet child under its box's right edge and arms it.
     void rest(engine::Node* child, float maxX);
 

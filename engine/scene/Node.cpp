@@ -50,8 +50,8 @@ Node::~Node() {
     releaseChildren();
     Director* director = Director::getInstance();
     director->getEventDispatcher()->removeEventListenersForTarget(this);
-    director->getScheduler()->unscheduleAllForTarget(this);
-    director->getActionManager()->removeAllActionsFromTarget(this);
+    if (inScheduler_) director->getScheduler()->unscheduleAllForTarget(this);
+    if (inActionManager_) director->getActionManager()->removeAllActionsFromTarget(this);
     if (physicsBody_) {
         PhysicsBody* body = std::exchange(physicsBody_, nullptr);
         body->attachToNode(nullptr);
@@ -233,7 +233,7 @@ void Node::onExitTransitionDidStart() {
 }
 
 void Node::onExit() {
-    pause();
+    pauseServices(true);
     if (physicsBody_) physicsBody_->nodeExited();
     running_ = false;
     transitionFinished_ = false;
@@ -252,17 +252,32 @@ void Node::cleanup() {
     }
 }
 
-void Node::pause() {
+void Node::pause() { pauseServices(false); }
+
+void Node::pauseServices(bool leaving) {
     Director* director = Director::getInstance();
-    director->getScheduler()->pauseTarget(this);
-    director->getActionManager()->pauseTarget(this);
+    // Every asker but the scheduler's own run of callbacks takes a node out of the running scene
+    // for paused (a callback scheduled then gets the paused flag, an action starts paused, a
+    // listener deaf). So a node leaving it needs the state written only if the scheduler holds
+    // anything of it: callbacks (which come with a state), or an unpaused state, which would
+    // win over the flag of what the node schedules next.
+    if (!leaving || inScheduler_) {
+        director->getScheduler()->pauseTarget(this);
+        inScheduler_ = true;
+    }
+    if (inActionManager_) director->getActionManager()->pauseTarget(this);
     director->getEventDispatcher()->pauseEventListenersForTarget(this);
 }
 
 void Node::resume() {
     Director* director = Director::getInstance();
-    director->getScheduler()->resumeTarget(this);
-    director->getActionManager()->resumeTarget(this);
+    // For a running node no pause state and an unpaused one mean the same everywhere; one that
+    // is not running and resumes on purpose needs it written (see pauseServices).
+    if (inScheduler_ || !running_) {
+        director->getScheduler()->resumeTarget(this);
+        inScheduler_ = true;
+    }
+    if (inActionManager_) director->getActionManager()->resumeTarget(this);
     director->getEventDispatcher()->resumeEventListenersForTarget(this);
 }
 

@@ -162,6 +162,9 @@ public:
     // Counts the changes of the node's own geometry (position, anchor, content size, scale,
     // rotation): whatever is worked out from them alone stays good while it is unchanged.
     uint32_t getTransformVersion() const { return transformVersion_; }
+    // Counts the same changes but those of the position alone: while it is unchanged, the box's
+    // edges move with the position and keep their offsets from it (up to rounding).
+    uint32_t getShapeVersion() const { return shapeVersion_; }
     // Opt-in watch of this node's children (null: none). See ChildWatch.
     void setChildWatch(ChildWatch* watch) { childWatch_ = watch; }
     ChildWatch* getChildWatch() const { return childWatch_; }
@@ -209,7 +212,9 @@ public:
     void unschedule(const std::string& key);
     bool isScheduled(const std::string& key) const;
     void unscheduleAllCallbacks();
-    // Pause or resume this node's callbacks, actions and event listeners.
+    // Pause or resume this node's callbacks, actions and event listeners. The scheduler keeps the
+    // pause state; a node out of the running scene counts as paused anyway, so there the state
+    // is written only once the node has callbacks it would stop.
     virtual void pause();
     virtual void resume();
 
@@ -252,20 +257,30 @@ protected:
     std::vector<RefPtr<Node>> childrenSnapshot() const;
     // Works out box_ for the current geometry (see getBoundingBox).
     void refreshBoundingBox() const;
-    // Every change of the node's own geometry goes through here: the version moves, an armed
-    // report goes to the parent's watch, and the body (if any) hears of it.
+    // Every change of the node's own geometry goes through here (the position's through
+    // positionChanged): the versions move, an armed report goes to the parent's watch, and the
+    // body (if any) hears of it.
     void geometryChanged() {
+        ++shapeVersion_;
+        positionChanged();
+    }
+    // A change of the position alone (the shape version stays).
+    void positionChanged() {
         ++transformVersion_;
         if (geometryReportArmed_) reportGeometryChange();
         if (physicsBody_) tellBodyGeometryChanged();
     }
     void reportGeometryChange();
+    // pause() on the way out of the running scene: a pause state the scheduler does not need yet
+    // is left unwritten (see pause()).
+    void pauseServices(bool leaving);
     void tellBodyGeometryChanged();
 
     // Members are laid out by use: what the per-frame checks read of every live node (the
     // versions, the kept box, the geometry, the flags, the parent and the physics body) comes
     // first, in the object's first two cache lines; names, user data and the child list after.
     uint32_t transformVersion_ = 0;
+    uint32_t shapeVersion_ = 0;
     // getBoundingBox of transform version boxVersion_ (the stage asks it of every child a frame).
     mutable uint32_t boxVersion_ = UINT32_MAX;
     mutable Rect box_;
@@ -282,6 +297,13 @@ protected:
     bool transitionFinished_ = false;
     bool updateScheduled_ = false;
     mutable bool childrenDirty_ = false;
+    // What the director's services may hold of this node, so that entering, leaving, clean-up
+    // and death skip a service that has never been given anything of it (most nodes never
+    // schedule, many never run an action). Set on the first use through the node, never
+    // cleared. A false flag is a promise, which is why a node's callbacks and actions go through
+    // its own schedule*/runAction, never straight to the services.
+    bool inScheduler_ = false;      // the scheduler may hold callbacks or a pause state of it
+    bool inActionManager_ = false;  // the action manager may hold an entry of it
     uint8_t opacity_ = 255;
     Node* parent_ = nullptr;
     PhysicsBody* physicsBody_ = nullptr;  // retained

@@ -30,11 +30,12 @@ void Node::scheduleUpdateWithPriority(int priority) {
             update(dt);
         },
         this, priority, !running_);
+    inScheduler_ = true;
     updateScheduled_ = true;
 }
 
 void Node::unscheduleUpdate() {
-    scheduler()->unscheduleUpdate(this);
+    if (inScheduler_) scheduler()->unscheduleUpdate(this);
     updateScheduled_ = false;
 }
 
@@ -53,6 +54,7 @@ void Node::schedule(std::function<void(float)> callback, float interval, unsigne
             cb(dt);
         },
         this, interval, repeat, delay, !running_, key);
+    inScheduler_ = true;
 }
 
 void Node::scheduleOnce(std::function<void(float)> callback, float delay, const std::string& key) {
@@ -60,43 +62,45 @@ void Node::scheduleOnce(std::function<void(float)> callback, float delay, const 
 }
 
 void Node::unschedule(const std::string& key) {
-    scheduler()->unschedule(key, this);
+    if (inScheduler_) scheduler()->unschedule(key, this);
 }
 
 bool Node::isScheduled(const std::string& key) const {
-    return scheduler()->isScheduled(key, const_cast<Node*>(this));
+    return inScheduler_ && scheduler()->isScheduled(key, const_cast<Node*>(this));
 }
 
 void Node::unscheduleAllCallbacks() {
-    // A paused node must stay paused: what it schedules next waits too.
-    scheduler()->unscheduleAllKeepingPause(this);
+    // A paused node must stay paused: what it schedules next waits too. (An unpaused state on
+    // record is dropped, so the call is needed for a pause state alone as well.)
+    if (inScheduler_) scheduler()->unscheduleAllKeepingPause(this);
     updateScheduled_ = false;
 }
 
 Action* Node::runAction(Action* action) {
     if (!action) return nullptr;
     // The scheduler holds the node's pause state (pause() while running counts too).
-    actions()->addAction(action, this, !running_ || scheduler()->isTargetPaused(this));
+    actions()->addAction(action, this, !running_ || (inScheduler_ && scheduler()->isTargetPaused(this)));
+    inActionManager_ = true;
     return action;
 }
 
 void Node::stopAllActions() {
-    actions()->removeAllActionsFromTarget(this);
+    if (inActionManager_) actions()->removeAllActionsFromTarget(this);
 }
 void Node::stopAction(Action* action) {
     if (action) actions()->removeAction(action);
 }
 void Node::stopActionByTag(int tag) {
-    actions()->removeActionByTag(tag, this);
+    if (inActionManager_) actions()->removeActionByTag(tag, this);
 }
 void Node::stopAllActionsByTag(int tag) {
-    actions()->removeAllActionsByTag(tag, this);
+    if (inActionManager_) actions()->removeAllActionsByTag(tag, this);
 }
 Action* Node::getActionByTag(int tag) const {
-    return actions()->getActionByTag(tag, this);
+    return inActionManager_ ? actions()->getActionByTag(tag, this) : nullptr;
 }
 std::size_t Node::getNumberOfRunningActions() const {
-    return actions()->getNumberOfRunningActionsInTarget(this);
+    return inActionManager_ ? actions()->getNumberOfRunningActionsInTarget(this) : 0;
 }
 
 void Node::setPhysicsBody(PhysicsBody* body) {

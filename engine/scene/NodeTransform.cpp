@@ -39,7 +39,7 @@ void clockwiseSinCos(float degrees, float& s, float& c) {
 
 void Node::setPosition(const Vec2& p) {
     position_ = p;
-    geometryChanged();
+    positionChanged();
 }
 void Node::setAnchorPoint(const Vec2& a) {
     anchor_ = a;

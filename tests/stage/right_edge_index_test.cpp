@@ -132,6 +132,69 @@ TEST_F(RightEdgeIndexTest, FiledChildChangedIsSeenOnTheNextQuery) {
     }
 }
 
+// A child that moves on every query is judged by its box shifted by the move while its shape
+// stays; that must hand it out on the very query its edge reaches x, also far from the origin,
+// by steps of a hair, and when its shape changes while it moves.
+TEST_F(RightEdgeIndexTest, MovingChildIsHandedOutOnTheQueryItsEdgeReachesX) {
+    const struct {
+        const char* name;
+        float x;     // the query's x
+        float step;  // the move left before each query
+        std::function<void(Node*)> shape;
+        std::function<void(Node*, int)> duringTheMove;  // before query k
+    } cases[] = {
+        {"plain", 100.f, 1.f, [](Node*) {}, [](Node*, int) {}},
+        {"far from the origin", 1.0e5f, 0.25f, [](Node*) {}, [](Node*, int) {}},
+        {"by a float step at a time", 1000.f, 0.f, [](Node*) {},
+         [](Node* n, int) { n->setPositionX(std::nextafter(n->getPositionX(), -1.f)); }},
+        {"anchored right, scaled and turned", 100.f, 1.f,
+         [](Node* n) {
+             n->setAnchorPoint(engine::Vec2(1.f, 0.5f));
+             n->setScale(1.5f, 0.5f);
+             n->setRotation(30.f);
+         },
+         [](Node*, int) {}},
+        {"flipped", 100.f, 1.f, [](Node* n) { n->setScaleX(-1.f); }, [](Node*, int) {}},
+        {"shrinks while it moves", 100.f, 0.5f, [](Node*) {},
+         [](Node* n, int k) {
+             if (k == 10) n->setContentSize(engine::Size(0.f, 4.f));
+         }},
+        {"flips while it moves", 100.f, 0.5f, [](Node*) {},
+         [](Node* n, int k) {
+             if (k == 10) n->setScaleX(-1.f);
+         }},
+        {"turns while it moves", 100.f, 0.5f, [](Node*) {},
+         [](Node* n, int k) {
+             if (k == 10) n->setRotation(180.f);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RefPtr<Node> owner(Node::create());
+        Node* child = box(0.f, 10.f);
+        c.shape(child);
+        // Start with the right edge 12 steps (or 12 float steps) right of x.
+        const float edgeOffset = child->getBoundingBox().getMaxX() - child->getPositionX();
+        float start = c.x - edgeOffset;
+        for (int i = 0; i < 12; ++i) start = c.step > 0.f ? start + c.step : std::nextafter(start, 2.f * c.x);
+        child->setPositionX(start);
+        owner->addChild(child);
+        RightEdgeIndex index;
+        index.attach(owner.get());
+        bool handedOut = false;
+        for (int k = 0; k < 40; ++k) {
+            if (c.step > 0.f) child->setPositionX(child->getPositionX() - c.step);
+            c.duringTheMove(child, k);
+            const std::vector<Node*> got = query(index, c.x);
+            ASSERT_EQ(got, walkOfEveryChild(owner.get(), c.x)) << "query " << k << ", edge "
+                                                                << child->getBoundingBox().getMaxX();
+            handedOut = handedOut || !got.empty();
+        }
+        EXPECT_TRUE(handedOut) << "the case never brought the edge to x";
+        EXPECT_EQ(index.movingCount(), 1u);
+    }
+}
+
 // The index as a member of its owner goes first: the owner is left without a watch and its
 // children disarmed, so their later moves call into nothing. Detached and attached again, the
 // index starts from the children present.
