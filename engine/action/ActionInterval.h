@@ -110,8 +110,24 @@ private:
     // rewinds the second one, then starts it. False when a member's callback stopped the level.
     bool switchTo(std::size_t level, int found, Node* target);
 
+    // Forgets the idle window; any walk of the levels, start or stop does.
+    void closeIdleWindow() {
+        idleFrom_ = 1.f;
+        idleTo_ = 0.f;
+    }
+    // After a walk from level 0 that ended at an idle member of length > 0 at `level`: the
+    // span of level-0 time within which the same walk would again end there, changing nothing.
+    void openIdleWindow(std::size_t level, int found);
+
     Level* levels_ = nullptr;  // count_ - 1 levels, outermost first, then count_ member pointers
-    std::size_t count_ = 0;
+    uint32_t count_ = 0;
+    // Level-0 seconds (t × duration_): while an update's time falls in [idleFrom_, idleTo_], the
+    // member being run is an idle one well inside its span, no level would switch, and the
+    // update has nothing to do. The bounds keep a margin far above the rounding the levels'
+    // arithmetic can add, so the decision is the one the full walk would make. Empty (from >
+    // to) unless set by openIdleWindow; closed by every walk, start and stop.
+    float idleFrom_ = 1.f;
+    float idleTo_ = 0.f;
 };
 
 // Runs actions at the same time; duration = the longest.

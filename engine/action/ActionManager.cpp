@@ -17,6 +17,7 @@
 // which may be gone by then.
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
 
 #include "engine/action/Action.h"
 #include "engine/core/Log.h"
@@ -24,9 +25,60 @@
 
 namespace engine {
 
-struct ActionManager::TargetActions {
-    Node* target = nullptr;        // retained while the entry exists
-    std::vector<Action*> actions;  // retained; null = removed during update()
+namespace {
+
+// A target's list of actions, the first INLINE_SLOTS of them inside the list itself: every frame
+// walks every target's list, and almost all targets run one to three actions, so their slots
+// share the entry's cache line instead of sitting in an allocation of their own. Slots stay put
+// while the list lives (data_ moves to the heap only when the list outgrows them, and
+// then keeps its capacity).
+class ActionList {
+public:
+    ActionList() = default;
+    ActionList(const ActionList&) = delete;
+    ActionList& operator=(const ActionList&) = delete;
+    ~ActionList() {
+        if (data_ != inline_) delete[] data_;
+    }
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    Action*& operator[](std::size_t i) { return data_[i]; }
+    Action** begin() { return data_; }
+    Action** end() { return data_ + size_; }
+    Action* const* begin() const { return data_; }
+    Action* const* end() const { return data_ + size_; }
+
+    void push_back(Action* a) {
+        if (size_ == capacity_) {
+            Action** grown = new Action*[std::size_t(capacity_) * 2];
+            std::copy(data_, data_ + size_, grown);
+            if (data_ != inline_) delete[] data_;
+            data_ = grown;
+            capacity_ *= 2;
+        }
+        data_[size_++] = a;
+    }
+    void erase(Action** pos) {
+        std::copy(pos + 1, end(), pos);
+        --size_;
+    }
+    void removeNulls() { size_ = uint32_t(std::remove(begin(), end(), nullptr) - begin()); }
+
+private:
+    static constexpr uint32_t INLINE_SLOTS = 3;
+    Action* inline_[INLINE_SLOTS] = {};
+    Action** data_ = inline_;
+    uint32_t size_ = 0;
+    uint32_t capacity_ = INLINE_SLOTS;
+};
+
+}  // namespace
+
+// One cache line each: update() reads paused, the list's size and its first slots together.
+struct alignas(64) ActionManager::TargetActions {
+    Node* target = nullptr;  // retained while the entry exists
+    ActionList actions;      // retained; null = removed during update()
     bool paused = false;
 };
 
@@ -236,7 +288,7 @@ void ActionManager::update(float dt) {
     std::vector<Node*> emptied;
     std::erase_if(order_, [&](TargetActions* entry) {
         auto& list = entry->actions;
-        list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
+        list.removeNulls();
         if (!list.empty()) return false;
         Node* target = entry->target;
         emptied.push_back(target);

@@ -44,7 +44,7 @@ bool Sequence::initWithMembers(FiniteTimeAction* const* members, std::size_t cou
     if (count < 2 || levels_) return false;
     const std::size_t levels = count - 1;
     levels_ = static_cast<Level*>(::operator new(levels * sizeof(Level) + count * sizeof(FiniteTimeAction*)));
-    count_ = count;
+    count_ = uint32_t(count);
     FiniteTimeAction** list = this->members();
     auto kindOf = [](const FiniteTimeAction* a) {
         if (typeid(*a) == typeid(Sequence)) return Kind::CHAINED;
@@ -120,11 +120,13 @@ FiniteTimeAction* Sequence::memberOf(std::size_t level, int i) const {
 
 void Sequence::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
+    closeIdleWindow();
     levels_[0].last = -1;
     levels_[0].flags = 0;
 }
 
 void Sequence::stop() {
+    closeIdleWindow();
     if (levels_[0].last != -1) stopMember(0, levels_[0].last);
     ActionInterval::stop();
 }
@@ -187,48 +189,92 @@ bool Sequence::switchTo(std::size_t level, int found, Node* target) {
     return true;
 }
 
-void Sequence::update(float t) { run(this, 0, t); }
+void Sequence::update(float t) {
+    // The same product as level 0's in run(): the window is in those seconds.
+    const float time = t * duration_;
+    if (time >= idleFrom_ && time <= idleTo_ && target_) return;
+    run(this, 0, t);
+}
+
+void Sequence::openIdleWindow(std::size_t level, int found) {
+    // Every level above `level` runs its first member (the next level), so in exact arithmetic
+    // each of them sees the level-0 time itself, and the walk ends here for level-0 times T with
+    //   T + TIME_EPSILON >= length[0] of `level`           (when the member is the second one)
+    //   T + TIME_EPSILON <  length[0] of each level above  (and of `level` for the first one).
+    // The float walk differs from that by at most two roundings a level (the progress handed
+    // in, then times the duration), each within 2^-24 of the time's size; `margin` bounds them
+    // all, with the rounding of the bounds themselves. Staying `margin` above the lower bound
+    // also keeps the second member's local time above zero (no clamping), and staying
+    // TIME_EPSILON + margin below the upper one keeps every level's member short of its end
+    // (no snapping to it).
+    const double extent = double(duration_) + 1.0;
+    const double margin = double(2 * count_ + 4) * extent * 0x1p-24;
+    double from = found == 1 ? double(levels_[level].length[0]) + margin : 0.0;
+    double to = extent - 1.0;  // past the end only easing curves go, and the slow walk serves them
+    for (std::size_t l = 0; l < level + std::size_t(found == 0); ++l)
+        to = std::min(to, double(levels_[l].length[0]) - double(TIME_EPSILON) - margin);
+    if (!(from < to)) return;
+    idleFrom_ = float(from);
+    idleTo_ = float(to);
+}
 
 void Sequence::run(Sequence* s, std::size_t level, float t) {
     // One pass per level: `t` is the level's progress. Only the last call of a pass goes further
-    // in, so the walk is a loop; a level's own fields are all it reads until it calls a member.
+    // in, so the walk is a loop; a level's own record is all it reads until it calls a member.
+    // Level 0 runs while the object has a target and takes the object's own duration, as a pair
+    // object did; an inner level runs while RUNNING and takes its record's duration.
+    Level* lv = s->levels_ + level;
+    if (level == 0 ? !s->target_ : !(lv->flags & RUNNING)) return;
+    float duration = level == 0 ? s->duration_ : lv->duration;
+    // The idle window may open only for a walk of one object from its level 0.
+    bool fromTop = level == 0;
+    s->closeIdleWindow();
     for (;;) {
-        if (!s->runs(level)) return;
         // Every level of a chain works for the target its outermost level runs on.
-        Node* target = s->target_;
-        Level& lv = s->levels_[level];
-        const float time = t * lv.duration;  // seconds; may leave [0, duration] under an easing curve
-        const int found = time + TIME_EPSILON >= lv.length[0] ? 1 : 0;
-        if (found != lv.last && !s->switchTo(level, found, target)) return;
+        Node* const target = s->target_;
+        const float time = t * duration;  // seconds; may leave [0, duration] under an easing curve
+        const int found = time + TIME_EPSILON >= lv->length[0] ? 1 : 0;
+        if (found != lv->last && !s->switchTo(level, found, target)) return;
 
-        const float d = lv.length[found];
+        const float d = lv->length[found];
         if (d <= 0.f) {
             // Zero-length members act once per run of their level, when reached.
             const uint8_t fired = found == 0 ? FIRED_FIRST : FIRED_SECOND;
-            if (!(lv.flags & fired)) {
-                lv.flags |= fired;
+            if (!(lv->flags & fired)) {
+                lv->flags |= fired;
                 s->updateMember(level, found, 1.f);
             }
             return;
         }
-        float local = found == 0 ? time : time - lv.length[0];
+        float local = found == 0 ? time : time - lv->length[0];
         if (std::fabs(local - d) <= TIME_EPSILON) local = d;
         if (found == 1) local = std::max(local, 0.f);
         t = local / d;
-        switch (lv.kind[found]) {
-            case Kind::LEVEL:
-                ++level;
-                break;
-            case Kind::CHAINED:
-                s = static_cast<Sequence*>(s->memberOf(level, found));
-                level = 0;
-                break;
-            case Kind::IDLE:
-                return;
-            case Kind::CALL:
-                s->memberOf(level, found)->update(t);
-                return;
+        const Kind kind = lv->kind[found];
+        if (kind == Kind::LEVEL) {
+            ++level;
+            ++lv;
+            if (!(lv->flags & RUNNING)) return;
+            duration = lv->duration;
+            continue;
         }
+        if (kind == Kind::IDLE) {
+            if (fromTop) s->openIdleWindow(level, found);
+            return;
+        }
+        // The second member of this level, or member 0 at the deepest one.
+        FiniteTimeAction* member = s->members()[found == 1 ? s->count_ - 1 - level : 0];
+        if (kind == Kind::CALL) {
+            member->update(t);
+            return;
+        }
+        s = static_cast<Sequence*>(member);
+        if (!s->target_) return;
+        s->closeIdleWindow();
+        level = 0;
+        lv = s->levels_;
+        duration = s->duration_;
+        fromTop = false;
     }
 }
 

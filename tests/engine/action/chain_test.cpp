@@ -238,7 +238,16 @@ Built buildLists(const Case& c, Log* log) {
     return built;
 }
 
-// The reference: each member on its own, folded into CalledPairs; delays are DelayTimes.
+// A delay that is no plain DelayTime, so a sequence updates it by a call like any member: the
+// reference chains hold these, and so never skip an update as idle.
+class CalledDelay : public DelayTime {
+public:
+    static CalledDelay* create(float d) {
+        return makeRef<CalledDelay>([&](CalledDelay* a) { return a->initWithDuration(d); });
+    }
+};
+
+// The reference: each member on its own, folded into CalledPairs; delays are CalledDelays.
 Built buildCalledPairs(const Case& c, Log* log) {
     auto fold = [](const std::vector<FiniteTimeAction*>& list) {
         FiniteTimeAction* chain = list[0];
@@ -254,7 +263,7 @@ Built buildCalledPairs(const Case& c, Log* log) {
             const Member& m = c.members[i];
             Probe* p = m.name == '-' ? nullptr : Probe::create(log, m.name, m.duration);
             built.probes.push_back(p);
-            group.push_back(p ? static_cast<FiniteTimeAction*>(p) : DelayTime::create(m.duration));
+            group.push_back(p ? static_cast<FiniteTimeAction*>(p) : CalledDelay::create(m.duration));
             ++i;
         } while (g > 0 && i < c.members.size() && c.members[i].group == g);
         FiniteTimeAction* member = group.size() == 1 ? group[0] : fold(group);
@@ -285,6 +294,21 @@ Log runBuilt(const Case& c, Node* node, const Built& built, Log& log, bool rever
     return log;
 }
 
+// Progress values around each point of `members` where one member ends and the next begins,
+// in seconds from the start: just before, at and after the point where the sequence switches
+// (TIME_EPSILON early), ascending.
+std::vector<float> aroundSwitches(const std::vector<Member>& members) {
+    float total = 0.f;
+    for (const Member& m : members) total += m.duration;
+    std::vector<float> t = {0.f};
+    float at = 0.f;
+    for (const Member& m : members) {
+        at += m.duration;
+        for (float offset : {-3e-4f, -1.01e-4f, -1e-4f, -0.99e-4f, 0.f, 2e-5f}) t.push_back((at + offset) / total);
+    }
+    return t;
+}
+
 TEST_F(ChainTest, ListsGiveMembersTheCallsOfChainsOfCalledPairs) {
     const std::vector<Member> two = {{'a', 0.2f, 0}, {'b', 0.3f, 0}};
     const std::vector<Member> seven = {{'-', 0.1f, 0}, {'a', 0.25f, 0}, {'-', 0.2f, 0}, {'b', 0.f, 0},
@@ -294,7 +318,16 @@ TEST_F(ChainTest, ListsGiveMembersTheCallsOfChainsOfCalledPairs) {
     const std::vector<Member> nested = {{'-', 0.1f, 0}, {'a', 0.f, 1},  {'b', 0.2f, 1},  {'-', 0.1f, 1},
                                         {'c', 0.15f, 1}, {'d', 0.1f, 0}, {'e', 0.05f, 2}, {'f', 0.f, 2}};
     const std::vector<Member> zeros = {{'a', 0.f, 0}, {'b', 0.f, 0}, {'c', 0.f, 0}, {'d', 0.f, 0}};
+    const std::vector<Member> longDelays = {{'-', 3.f, 0}, {'a', 0.5f, 0}, {'-', 2.f, 0}, {'b', 0.f, 0},
+                                            {'-', 4.f, 0}, {'c', 0.1f, 0}};
+    const std::vector<Member> shortDelays = {{'-', 0.001f, 0}, {'a', 0.02f, 0}, {'-', 0.01f, 0},
+                                             {'-', 0.03f, 0},  {'b', 0.f, 0},   {'-', 0.0005f, 0}};
     const Case cases[] = {
+        {"long delays, frame by frame", longDelays, frameSteps(9.6f, 577), 0, false},
+        {"long delays, around each switch", longDelays, aroundSwitches(longDelays), 0, false},
+        {"short delays, around each switch", shortDelays, aroundSwitches(shortDelays), 0, false},
+        {"seven, around each switch", seven, aroundSwitches(seven), 0, false},
+        {"seven, easing back inside delays", seven, {0.f, 0.05f, 0.08f, 0.02f, 0.45f, 0.5f, 0.4f, 0.9f, 0.5f}, 0, false},
         {"two, frame by frame", two, frameSteps(0.5f, 31), 0, false},
         {"seven with delays, frame by frame", seven, frameSteps(0.95f, 58), 0, false},
         {"eight, frame by frame", eight, frameSteps(0.8f, 49), 0, false},

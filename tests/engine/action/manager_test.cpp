@@ -157,5 +157,41 @@ TEST_F(ManagerTest, ActionStartedByAnActionBeginsNextFrame) {
     EXPECT_EQ(node->getPositionX(), 30.f);
 }
 
+
+// A target's first few actions live inside its entry and the rest elsewhere: a list that grows
+// past those slots while it is being stepped, loses members in the middle and shrinks back must
+// keep stepping each action once a frame, in the order they were added, new ones from the next
+// frame on.
+TEST_F(ManagerTest, LongListsGrowAndShrinkWhileStepping) {
+    std::string order;
+    auto mark = [&](char c, float seconds) {
+        return Sequence::create(CallFunc::create([&order, c] { order += c; }), DelayTime::create(DT),
+                                CallFunc::create([&order, c] { order += c; }), DelayTime::create(seconds));
+    };
+    node->runAction(mark('a', 1.f));
+    node->runAction(Sequence::create(CallFunc::create([&] {
+        node->runAction(mark('c', 1.f));
+        node->runAction(mark('d', 0.f));  // ends in its second frame
+        node->runAction(tagged(mark('e', 1.f), 9));
+        node->runAction(mark('f', 1.f));
+    })));
+    node->runAction(mark('b', 1.f));
+    frame();
+    EXPECT_EQ(order, "ab");
+    EXPECT_EQ(running(node), 6u) << "the adder is done, four more added";
+    order.clear();
+    frame();
+    EXPECT_EQ(order, "abcdef");
+    node->stopActionByTag(9);
+    order.clear();
+    frames(2);
+    EXPECT_EQ(order, "cdf") << "d ends, e was stopped";
+    EXPECT_EQ(running(node), 4u);
+    node->runAction(mark('g', 0.f));
+    order.clear();
+    frames(2);
+    EXPECT_EQ(order, "gg");
+    EXPECT_EQ(running(node), 4u);
+}
 }  // namespace
 }  // namespace engine::test
