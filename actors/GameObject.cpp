@@ -74,7 +74,8 @@ GameObject* GameObject::createWithSpriteFrameName(float scale, const std::string
     static SpriteFrameMemo frames;
     engine::SpriteFrame* frame = frames.find(frameName);
     // Missing: the lookup by name fails as before, with its line.
-    if (!frame) return engine::makeRef<GameObject>([&](GameObject* o) { return o->initWithSpriteFrameName(scale, frameName); });
+    if (!frame)
+        return engine::makeRef<GameObject>([&](GameObject* o) { return o->initWithSpriteFrameName(scale, frameName); });
     return createWithSpriteFrame(scale, frame);
 }
 

@@ -79,11 +79,14 @@ TEST_F(SpriteFrameMemoTest, ObjectsMadeAfterAChangeShowTheNewFrame) {
         bool madeWithoutFrame;
     };
     const Maker makers[] = {
-        {"picture", "level1/memo_back.png", [] { return morvek::GameObject::createWithSpriteFrameName(2.f, "level1/memo_back.png"); },
-         false},
+        {"picture", "level1/memo_back.png",
+         [] { return morvek::GameObject::createWithSpriteFrameName(2.f, "level1/memo_back.png"); }, false},
         {"terrain", "main_frame_pause.png", [] { return morvek::GameCollision::create(); }, true},
         {"enemy", "main_fire_1.png",
-         [] { return morvek::GameEnemy::createWithEnemyTypeName(1.f, engine::Size(), engine::Vec2(0.5f, 0.5f), "main_fire"); },
+         [] {
+             return morvek::GameEnemy::createWithEnemyTypeName(1.f, engine::Size(), engine::Vec2(0.5f, 0.5f),
+                                                              "main_fire");
+         },
          false},
     };
     for (const Maker& m : makers) {
