@@ -84,7 +84,7 @@ private:
     // One pair of the chain. Durations are fixed when the chain is built: a later setDuration()
     // on a member changes none of them, at any level alike.
     struct Level {
-        float duration;   // seconds: length[0] + length[1], not below zero
+        float duration;   // seconds: length[0] + length[1], not below zero (level 0 runs on duration_)
         float length[2];  // seconds: the first member's duration (the next level's), the second's
         int8_t last;      // member being run, -1 before the level's first update of a run
         uint8_t flags;    // FIRED_FIRST/FIRED_SECOND: a zero-length member acted in this run; RUNNING
