@@ -40,15 +40,16 @@ struct BodyPlacement {
     Linear2 linear;   // parent space to world space
 };
 
-// Laid out for the step's walk: a fixed body whose node moved reads the first line (and, while
-// it waits stale, the second) and nothing else of its record.
+// Laid out for the step's walk: a fixed body whose node moved reads the first 64 bytes of its
+// record and, while it waits stale, its entry in PhysicsWorld::Impl::stale.
 struct PhysicsBodyNative {
     bool inSpace = false;
     bool placed = false;
     bool fixed = false;  // the simulation's STATIC type, mirrored where it is set (no call to ask)
     // A fixed body that moved since it was last indexed: `placement` is where its node puts it,
     // but the simulation's body, its shapes' boxes, their world geometry and their place in the
-    // static index are still those of the indexed placement below (PhysicsStaleIndex.cpp).
+    // static index are still those of the indexed placement, kept in its entry in
+    // PhysicsWorld::Impl::stale at `staleSlot` (PhysicsStaleIndex.cpp).
     bool stale = false;
     // The node's parent and transform version when last placed: a fixed body straight below
     // the world's space node keeps its placement while neither changes.
@@ -56,13 +57,7 @@ struct PhysicsBodyNative {
     const Node* placedParent = nullptr;
     BodyPlacement placement;  // where the node last put the body (the simulation's body too, unless stale)
     Linear2 geometryLinear;   // the linear part the shapes' geometry was built with
-    // While stale: the body's angle, the union of its shapes' boxes and its position when indexed,
-    // and its entry in PhysicsWorld::Impl::stale (which holds the boxes a dynamic body is tested
-    // against).
-    double indexedAngle = 0.0;
-    cpBB indexedBox{};
-    cpVect indexedPosition{};
-    std::size_t staleSlot = 0;
+    uint32_t staleSlot = 0;
     cpBody* body = nullptr;
     std::vector<cpShape*> shapes;  // parallel to PhysicsBody::shapes_
     // How far the shapes reach from the body's position, worked out once a wait, when the stale
@@ -70,13 +65,17 @@ struct PhysicsBodyNative {
     double reach = -1.0;
 };
 
-// A stale body and the boxes a dynamic body's box is tested against, grown by the stale margin:
-// the indexed box (set when the body turns stale) and a box holding the shapes at its placement
-// (set again whenever the placement moves while stale; nothing else they are made from changes
-// while the body waits). Kept in one array so that the test before each step reads no body.
-struct StaleEntry {
+// A stale body, where it was indexed and the boxes a dynamic body's box is tested against, grown
+// by the stale margin: the indexed box (set when the body turns stale) and a box holding the
+// shapes at its placement (set again whenever the placement moves while stale; nothing else it
+// is made from changes while the body waits). Kept in one array, the boxes tested before every
+// step first, so that the test reads one line an entry and no body.
+struct alignas(64) StaleEntry {
     cpBB nearIndexed;
     cpBB nearPlaced;
+    cpBB indexedBox;          // union of the shapes' boxes as indexed
+    cpVect indexedPosition;   // the body's position and angle when indexed
+    double indexedAngle;
     PhysicsBodyNative* native;
 };
 

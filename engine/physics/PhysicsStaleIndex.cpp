@@ -69,10 +69,10 @@ __attribute__((noinline)) cpBB turnedBox(PhysicsBodyNative& native) {
 }
 
 // A box holding the stale body's shapes at its placement.
-inline cpBB currentBox(PhysicsBodyNative& native) {
-    if (double(native.placement.angle) != native.indexedAngle) return turnedBox(native);
-    const cpBB& was = native.indexedBox;
-    const cpVect d = cpvsub(toCp(native.placement.center), native.indexedPosition);
+inline cpBB currentBox(PhysicsBodyNative& native, const StaleEntry& e) {
+    if (double(native.placement.angle) != e.indexedAngle) return turnedBox(native);
+    const cpBB& was = e.indexedBox;
+    const cpVect d = cpvsub(toCp(native.placement.center), e.indexedPosition);
     return cpBBNew(was.l + d.x, was.b + d.y, was.r + d.x, was.t + d.y);
 }
 
@@ -102,17 +102,22 @@ void reindexAllStale(PhysicsWorld::Impl& impl) {
 
 void markStale(PhysicsWorld::Impl& impl, PhysicsBodyNative& native) {
     if (native.stale) {
-        impl.stale[native.staleSlot].nearPlaced = grown(currentBox(native));  // only the placement moved
+        StaleEntry& e = impl.stale[native.staleSlot];
+        e.nearPlaced = grown(currentBox(native, e));  // only the placement moved
         return;
     }
     // The simulation's body and shapes are still where they were indexed.
-    native.indexedBox = shapesBox(native);
-    native.indexedPosition = cpBodyGetPosition(native.body);
-    native.indexedAngle = cpBodyGetAngle(native.body);
+    StaleEntry e;
+    e.indexedBox = shapesBox(native);
+    e.indexedPosition = cpBodyGetPosition(native.body);
+    e.indexedAngle = cpBodyGetAngle(native.body);
+    e.native = &native;
     native.reach = -1.0;
+    e.nearIndexed = grown(e.indexedBox);
+    e.nearPlaced = grown(currentBox(native, e));
     native.stale = true;
-    native.staleSlot = impl.stale.size();
-    impl.stale.push_back({grown(native.indexedBox), grown(currentBox(native)), &native});
+    native.staleSlot = uint32_t(impl.stale.size());
+    impl.stale.push_back(e);
 }
 
 void settleStale(PhysicsWorld::Impl& impl, PhysicsBodyNative& native) {

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "engine/core/Log.h"
 #include "engine/physics/PhysicsNative.h"
@@ -470,13 +472,18 @@ void PhysicsWorld::step(float dt) {
     const std::size_t count = impl_->bodies.size();
     // A body the watch does not pass over. Kept out of line so that the walk over the watch,
     // which passes over nearly every body, stays a few instructions a body.
-    auto lookAt = [this, space, spaceNode, &parents, &dynamic](std::size_t i) __attribute__((noinline)) {
+    // `propertiesChanged`: some body may have a change of properties to apply. Without one no
+    // body in the list has: a body marks its world when it changes, and joins with its changes
+    // applied.
+    auto lookAt = [this, space, spaceNode, &parents, &dynamic](std::size_t i, bool propertiesChanged)
+                      __attribute__((noinline)) {
         PhysicsBody* body = impl_->bodies[i].get();
         if (!body) return;  // a hole
         PhysicsBodyNative& n = *body->native_;
         if (!n.inSpace) return;
         Node* node = body->getNode();
-        if (body->propertiesDirty_) {
+        assert((propertiesChanged || !body->propertiesDirty_) && "a body's properties changed without telling its world");
+        if (propertiesChanged && body->propertiesDirty_) {
             settleStale(*impl_, n);  // a change of kind moves the shapes between indexes as they are
             applyProperties(*body, n);
             body->propertiesDirty_ = false;
@@ -493,20 +500,31 @@ void PhysicsWorld::step(float dt) {
     // Either way the bodies are looked at in the order they joined.
     if (impl_->propertiesChanged) {
         impl_->propertiesChanged = false;
-        for (std::size_t i = 0; i < count; ++i) lookAt(i);
+        for (std::size_t i = 0; i < count; ++i) lookAt(i, true);
     } else {
         const uint8_t* const marks = impl_->lookMarks.data();
+#ifndef NDEBUG
         for (std::size_t i = 0; i < count; ++i) {
-            if (marks[i]) {
-                lookAt(i);
-                continue;
-            }
-            assert((!impl_->bodies[i] || impl_->bodies[i]->getNode()->getParent() == spaceNode) &&
+            if (marks[i] || !impl_->bodies[i]) continue;
+            assert(impl_->bodies[i]->getNode()->getParent() == spaceNode &&
                    "a passed-over body's node changed its parent without leaving the scene");
-            assert((!impl_->bodies[i] ||
-                    impl_->bodies[i]->native_->placedVersion == impl_->bodies[i]->getNode()->getTransformVersion()) &&
+            assert(impl_->bodies[i]->native_->placedVersion == impl_->bodies[i]->getNode()->getTransformVersion() &&
                    "a node's geometry changed without Node::geometryChanged telling its body");
         }
+#endif
+        // Nearly every mark is 0: eight at a time are passed over with one test. A look changes
+        // only the mark of the body it looks at.
+        constexpr std::size_t WORD = sizeof(uint64_t);
+        std::size_t i = 0;
+        for (; i + WORD <= count; i += WORD) {
+            uint64_t word;
+            std::memcpy(&word, marks + i, WORD);
+            if (word == 0) continue;
+            for (std::size_t k = i; k < i + WORD; ++k)
+                if (marks[k]) lookAt(k, false);
+        }
+        for (; i < count; ++i)
+            if (marks[i]) lookAt(i, false);
     }
     if (std::isfinite(dt) && dt > 0.f) {
         if (!impl_->stale.empty()) {

@@ -134,6 +134,24 @@ TEST_F(PassedOverBody, ABodyWhosePlaceInTheListMovedStillHearsItsNode) {
     }
 }
 
+TEST_F(PassedOverBody, AnyOneOfManyBodiesIsFoundWhereItsNodeWent) {
+    // The step passes over the marks of still bodies several at a time: a moved body at either
+    // end of such a run, inside one, or in the short run left at the end must each be looked at.
+    constexpr int COUNT = 21;
+    world->setSpaceNode(root);
+    std::vector<Node*> nodes;
+    for (int i = 0; i < COUNT; ++i)
+        nodes.push_back(addNode("n" + std::to_string(i), Vec2(20.f * float(i), 100), Size(10, 10), box(false)));
+    step(2);
+    for (const std::vector<int>& moved : std::vector<std::vector<int>>{{0}, {7}, {8}, {13}, {20}, {3, 15, 16}}) {
+        for (int i : moved) nodes[std::size_t(i)]->setPositionY(nodes[std::size_t(i)]->getPositionY() + 50);
+        step();
+        for (int i = 0; i < COUNT; ++i)
+            EXPECT_EQ(nodes[std::size_t(i)]->getPhysicsBody()->getPosition(), nodes[std::size_t(i)]->getPosition())
+                << "body " << i;
+    }
+}
+
 TEST_F(PassedOverBody, ABodyHandedToAnotherNodeFollowsThatNodeOnly) {
     world->setSpaceNode(root);
     Node* first = addNode("first", Vec2(100, 100), Size(10, 10), box(false));
