@@ -135,9 +135,27 @@ void applyShapeGeometry(PhysicsBody& body, PhysicsBodyNative& native, const Line
     native.geometryLinear = linear;
 }
 
+namespace {
+
+// Whether giving a dynamic body the position `to` would leave it exactly as it is: it stands at
+// `to` already with its centre of gravity at its origin, so setting it would add a zero to each
+// coordinate, which changes no coordinate that is not zero itself, and compute the transform it
+// has. Setting would also wake it, and the world never lets bodies sleep. A dynamic body stands
+// so when its node has not moved since the last step gave it back (the world is stepped more
+// than once a frame) and nothing pushed it.
+bool standsAt(cpBody* body, cpVect to) {
+    if (to.x == 0.0 || to.y == 0.0) return false;
+    const cpVect at = cpBodyGetPosition(body);
+    const cpVect cog = cpBodyGetCenterOfGravity(body);
+    return at.x == to.x && at.y == to.y && cog.x == 0.0 && cog.y == 0.0;
+}
+
+}  // namespace
+
 void applyPlacement(PhysicsBodyNative& native) {
     const BodyPlacement& p = native.placement;
-    cpBodySetPosition(native.body, toCp(p.center));
+    const cpVect to = toCp(p.center);
+    if (native.fixed || !standsAt(native.body, to)) cpBodySetPosition(native.body, to);
     // Setting the very angle it has would only compute the same transform again, and most
     // bodies never turn. For a fixed body that includes the sign of zero. A dynamic body is
     // placed at rest, and the simulation's step starts by integrating its angle, which turns
