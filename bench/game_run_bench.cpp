@@ -7,7 +7,8 @@
 // frames, which a busy machine moves by a third from one run to the next: those cases run
 // RUNS_WITHOUT_DRAWING times and report the median of each figure. Drawn runs last seconds and
 // run once. The dense/shipped ratios come from BM_StageDenseRatio, which alternates the two
-// runs so that both see the same machine.
+// runs so that both see the same machine. The time waited for the stage's loading thread
+// before frames (not part of any frame, see bench::runStage) is a counter of its own.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -48,6 +49,7 @@ bool medianStats(const std::vector<bench::FrameStats>& runs, bench::FrameStats& 
     out.p99Us = median(&bench::FrameStats::p99Us);
     out.maxUs = median(&bench::FrameStats::maxUs);
     out.meanButWorstUs = median(&bench::FrameStats::meanButWorstUs);
+    out.loadWaitUs = median(&bench::FrameStats::loadWaitUs);
     return true;
 }
 
@@ -71,6 +73,7 @@ void BM_StageRunFrames(benchmark::State& state) {
     state.counters["mean_us"] = stats.meanUs;
     state.counters["p99_us"] = stats.p99Us;
     state.counters["max_us"] = stats.maxUs;
+    state.counters["load_wait_us"] = stats.loadWaitUs;
     state.counters["frames"] = double(stats.frames);
     state.counters["score"] = double(stats.score);
     state.counters["replay"] = isReplay ? 1 : 0;
@@ -110,6 +113,8 @@ void BM_StageDenseRatio(benchmark::State& state) {
     state.counters["shipped_mean_but_worst_us"] = a.meanButWorstUs;
     state.counters["dense_mean_but_worst_us"] = d.meanButWorstUs;
     state.counters["mean_but_worst_ratio"] = a.meanButWorstUs > 0 ? d.meanButWorstUs / a.meanButWorstUs : 0.0;
+    state.counters["shipped_load_wait_us"] = a.loadWaitUs;
+    state.counters["dense_load_wait_us"] = d.loadWaitUs;
     state.counters["dense_score"] = double(d.score);
     state.counters["runs"] = double(RUNS_WITHOUT_DRAWING);
 }

@@ -68,6 +68,11 @@ def main():
             vals = [get(f"BM_StageDenseRatio/{s}", f"{kind}_{key}_us") for s in STAGES]
             row(f"  frame {name} in turns, {kind}, ms", [v / 1000 if v is not None else None for v in vals],
                 lambda v: f"{v:.3f}", "", lambda v: True)
+    # The loading thread's run, waited for before the frames (untimed by the frame rows).
+    for kind in ("shipped", "dense"):
+        vals = [get(f"BM_StageDenseRatio/{s}", f"{kind}_load_wait_us") for s in STAGES]
+        row(f"  loading thread waited for before frames, {kind}, ms",
+            [v / 1000 if v is not None else None for v in vals], lambda v: f"{v:.3f}", "", lambda v: True)
     dmean = [get(f"BM_StageRunFrames/{s}/1/1", "mean_us") for s in STAGES]
     row("10x objects: frame mean, 640x960 software, ms", [v / 1000 if v else None for v in dmean],
         lambda v: f"{v:.3f}", "", lambda v: True)

@@ -22,7 +22,9 @@
 #include "engine/scene/FrameClock.h"
 #include "engine/scene/View.h"
 #include "engine/storage/KeyValueStore.h"
+#include "game/GameLayer.h"
 #include "game/GameScene.h"
+#include "stage/StageLayer.h"
 
 namespace bench {
 namespace {
@@ -131,6 +133,22 @@ FrameStats summarise(std::vector<double> frameUs) {
     return s;
 }
 
+namespace {
+
+// Waits, when the running game scene's stage has a loading thread out, until the thread has
+// handed its results over (at most the stage's own limit); the microseconds waited.
+double awaitStageLoad(engine::Director* director) {
+    auto* game = dynamic_cast<morvek::GameScene*>(director->getRunningScene());
+    morvek::GameLayer* layer = game ? game->getGameLayer() : nullptr;
+    morvek::StageLayer* stage = layer ? layer->getStageLayer() : nullptr;
+    if (!stage) return 0.0;
+    const auto t0 = std::chrono::steady_clock::now();
+    stage->waitForStageLoad(morvek::StageLayer::LOAD_WAIT_LIMIT);
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+}
+
+}  // namespace
+
 FrameStats runStage(int stage, bool dense, bool draw) {
     using Clock = std::chrono::steady_clock;
     bool isReplay = false;
@@ -148,6 +166,7 @@ FrameStats runStage(int stage, bool dense, bool draw) {
     auto* director = engine::Director::getInstance();
     director->runWithScene(morvek::GameScene::sceneWithGameMode(morvek::Normal, stage));
     std::vector<double> frameUs;
+    double loadWaitUs = 0.0;
     std::map<uint64_t, engine::Vec2> releases;
     uint64_t endFrame = UINT64_MAX;
     bool quit = false;
@@ -173,6 +192,7 @@ FrameStats runStage(int stage, bool dense, bool draw) {
             }
         }
         if (quit) break;
+        loadWaitUs += awaitStageLoad(director);
         const auto t0 = Clock::now();
         director->mainLoop(STEP, draw);
         frameUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
@@ -182,6 +202,7 @@ FrameStats runStage(int stage, bool dense, bool draw) {
         }
     }
     FrameStats stats = summarise(std::move(frameUs));
+    stats.loadWaitUs = loadWaitUs;
     stats.score = morvek::GameScene::getLastScore();
     tearDownEngine();
     return stats;

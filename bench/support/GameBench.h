@@ -44,6 +44,8 @@ struct FrameStats {
     // The mean of every frame but the worst: without drawing the worst is the end-of-game
     // capture (~100 ms, nothing uploaded yet), which alone is most of a shipped run's mean.
     double meanButWorstUs = 0.0;
+    // Time spent before frames, untimed, waiting for the stage's loading thread (see runStage).
+    double loadWaitUs = 0.0;
     uint64_t frames = 0;
     int64_t score = 0;
 };
@@ -52,7 +54,12 @@ FrameStats summarise(std::vector<double> frameUs);
 // One run of a stage in this process as `morvek --headless --stage N --script S` runs it on a
 // fresh save (a first start, opening included, as the replays were recorded): the script's
 // taps are replayed and every mainLoop is timed, until the script quits or two seconds after
-// the run ends.
+// the run ends. Frames run here some thousand times faster than real time, so the frames between
+// the stage's loading thread starting and the tap that starts the run (seven in the replays,
+// 0.12 s on a device, where the thread is done within a frame or two) pass in microseconds, and
+// the run's first step would wait for nearly the whole load. So before each frame the loading
+// thread, when out, is waited for outside the frame's time; loadWaitUs is that wait, and the
+// load's own cost is the background-load figure.
 FrameStats runStage(int stage, bool dense, bool draw);
 
 }  // namespace bench
