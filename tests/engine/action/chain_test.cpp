@@ -78,23 +78,21 @@ struct Built {
     std::vector<FiniteTimeAction*> owner;  // each probe's inner sequence, or the whole one
 };
 
-// The members folded into pairs ((a, b), c)..., groups first, made by `pair`.
-template <class Pair>
-Built build(const Case& c, Log* log, Pair pair) {
-    auto fold = [&](const std::vector<FiniteTimeAction*>& list) {
-        FiniteTimeAction* chain = list[0];
-        for (std::size_t i = 1; i < list.size(); ++i) chain = pair(chain, list[i]);
-        return chain;
-    };
+// The members in groups (side by side with the same group > 0), each group made one action by
+// `fold` (a list of two or more -> one action), then the top list by `fold` again. Members named
+// '-' are delays made by `delay` and have no probe.
+template <class Fold, class Delay>
+Built build(const Case& c, Log* log, Fold fold, Delay delay) {
     Built built;
     std::vector<FiniteTimeAction*> top;
     for (std::size_t i = 0; i < c.members.size();) {
         std::vector<FiniteTimeAction*> group;
         const int g = c.members[i].group;
         do {
-            Probe* p = Probe::create(log, c.members[i].name, c.members[i].duration);
+            const Member& m = c.members[i];
+            Probe* p = m.name == '-' ? nullptr : Probe::create(log, m.name, m.duration);
             built.probes.push_back(p);
-            group.push_back(p);
+            group.push_back(p ? static_cast<FiniteTimeAction*>(p) : delay(m.duration));
             ++i;
         } while (g > 0 && i < c.members.size() && c.members[i].group == g);
         FiniteTimeAction* member = group.size() == 1 ? group[0] : fold(group);
@@ -108,18 +106,26 @@ Built build(const Case& c, Log* log, Pair pair) {
     return built;
 }
 
-Log run(const Case& c, Node* node, bool chained) {
-    Log log;
-    const Built built =
-        chained ? build(c, &log, [](FiniteTimeAction* a, FiniteTimeAction* b) -> FiniteTimeAction* {
-            return Sequence::create(a, b);
-        })
-                : build(c, &log, [](FiniteTimeAction* a, FiniteTimeAction* b) -> FiniteTimeAction* {
-                      return CalledPair::create(a, b);
-                  });
-    FiniteTimeAction* seq = built.sequence;
+// A fold into pairs ((a, b), c)... made by `pair`.
+template <class Pair>
+auto pairs(Pair pair) {
+    return [pair](const std::vector<FiniteTimeAction*>& list) {
+        FiniteTimeAction* chain = list[0];
+        for (std::size_t i = 1; i < list.size(); ++i) chain = pair(chain, list[i]);
+        return chain;
+    };
+}
+
+FiniteTimeAction* sequencePair(FiniteTimeAction* a, FiniteTimeAction* b) { return Sequence::create(a, b); }
+FiniteTimeAction* calledPair(FiniteTimeAction* a, FiniteTimeAction* b) { return CalledPair::create(a, b); }
+FiniteTimeAction* plainDelay(float d) { return DelayTime::create(d); }
+
+// Starts the built sequence (or its reverse) on `node`, updates it with the case's progress and
+// stops it if it still runs; a probe named as the stopper stops its inner sequence or the whole.
+Log runBuilt(const Case& c, Node* node, const Built& built, Log& log, bool reversed) {
+    FiniteTimeAction* seq = reversed ? built.sequence->reverse() : built.sequence;
     for (std::size_t i = 0; i < built.probes.size(); ++i) {
-        if (c.members[i].name != c.stopper) continue;
+        if (!built.probes[i] || c.members[i].name != c.stopper) continue;
         FiniteTimeAction* stopped = c.stopsGroup ? built.owner[i] : seq;
         built.probes[i]->onUpdate = [stopped, &log](float) {
             if (!stopped->getTarget()) return;
@@ -131,6 +137,13 @@ Log run(const Case& c, Node* node, bool chained) {
     for (float t : c.progress) seq->update(t);
     if (seq->getTarget()) seq->stop();
     return log;
+}
+
+Log run(const Case& c, Node* node, bool chained) {
+    Log log;
+    const Built built = chained ? build(c, &log, pairs(sequencePair), plainDelay)
+                                : build(c, &log, pairs(calledPair), plainDelay);
+    return runBuilt(c, node, built, log, false);
 }
 
 std::vector<float> frameSteps(float duration, int frames) {
@@ -185,9 +198,7 @@ TEST_F(ChainTest, MemberDurationsAreFixedWhenThePairsAreBuilt) {
     director->mainLoop(DT, false);
     for (const auto& change : changes) {
         Log log;
-        const Built built = build(c, &log, [](FiniteTimeAction* a, FiniteTimeAction* b) -> FiniteTimeAction* {
-            return Sequence::create(a, b);
-        });
+        const Built built = build(c, &log, pairs(sequencePair), plainDelay);
         for (std::size_t i = 0; i < built.probes.size(); ++i) {
             if (c.members[i].name == change.member) built.probes[i]->setDuration(change.newDuration);
         }
@@ -208,34 +219,9 @@ TEST_F(ChainTest, MemberDurationsAreFixedWhenThePairsAreBuilt) {
 // a level's switch. Members named '-' are DelayTimes (never updated by the list form, updated for
 // nothing by the pairs): the probes around them must not notice.
 Built buildLists(const Case& c, Log* log) {
-    Built built;
-    std::vector<FiniteTimeAction*> top;
-    for (std::size_t i = 0; i < c.members.size();) {
-        std::vector<FiniteTimeAction*> group;
-        const int g = c.members[i].group;
-        do {
-            const Member& m = c.members[i];
-            FiniteTimeAction* a = nullptr;
-            if (m.name == '-') {
-                a = DelayTime::create(m.duration);
-                built.probes.push_back(nullptr);
-            } else {
-                Probe* p = Probe::create(log, m.name, m.duration);
-                built.probes.push_back(p);
-                a = p;
-            }
-            group.push_back(a);
-            ++i;
-        } while (g > 0 && i < c.members.size() && c.members[i].group == g);
-        FiniteTimeAction* member = group.size() == 1 ? group[0] : Sequence::create(group);
-        built.owner.resize(built.probes.size(), group.size() == 1 ? nullptr : member);
-        top.push_back(member);
-    }
-    built.sequence = Sequence::create(top);
-    for (FiniteTimeAction*& o : built.owner) {
-        if (!o) o = built.sequence;
-    }
-    return built;
+    return build(c, log, [](const std::vector<FiniteTimeAction*>& list) -> FiniteTimeAction* {
+        return Sequence::create(list);
+    }, plainDelay);
 }
 
 // A delay that is no plain DelayTime, so a sequence updates it by a call like any member: the
@@ -249,49 +235,7 @@ public:
 
 // The reference: each member on its own, folded into CalledPairs; delays are CalledDelays.
 Built buildCalledPairs(const Case& c, Log* log) {
-    auto fold = [](const std::vector<FiniteTimeAction*>& list) {
-        FiniteTimeAction* chain = list[0];
-        for (std::size_t i = 1; i < list.size(); ++i) chain = CalledPair::create(chain, list[i]);
-        return chain;
-    };
-    Built built;
-    std::vector<FiniteTimeAction*> top;
-    for (std::size_t i = 0; i < c.members.size();) {
-        std::vector<FiniteTimeAction*> group;
-        const int g = c.members[i].group;
-        do {
-            const Member& m = c.members[i];
-            Probe* p = m.name == '-' ? nullptr : Probe::create(log, m.name, m.duration);
-            built.probes.push_back(p);
-            group.push_back(p ? static_cast<FiniteTimeAction*>(p) : CalledDelay::create(m.duration));
-            ++i;
-        } while (g > 0 && i < c.members.size() && c.members[i].group == g);
-        FiniteTimeAction* member = group.size() == 1 ? group[0] : fold(group);
-        built.owner.resize(built.probes.size(), group.size() == 1 ? nullptr : member);
-        top.push_back(member);
-    }
-    built.sequence = fold(top);
-    for (FiniteTimeAction*& o : built.owner) {
-        if (!o) o = built.sequence;
-    }
-    return built;
-}
-
-Log runBuilt(const Case& c, Node* node, const Built& built, Log& log, bool reversed) {
-    FiniteTimeAction* seq = reversed ? built.sequence->reverse() : built.sequence;
-    for (std::size_t i = 0; i < built.probes.size(); ++i) {
-        if (!built.probes[i] || c.members[i].name != c.stopper) continue;
-        FiniteTimeAction* stopped = c.stopsGroup ? built.owner[i] : seq;
-        built.probes[i]->onUpdate = [stopped, &log](float) {
-            if (!stopped->getTarget()) return;
-            log.push_back("sequence stopped");
-            stopped->stop();
-        };
-    }
-    seq->startWithTarget(node);
-    for (float t : c.progress) seq->update(t);
-    if (seq->getTarget()) seq->stop();
-    return log;
+    return build(c, log, pairs(calledPair), [](float d) -> FiniteTimeAction* { return CalledDelay::create(d); });
 }
 
 // Progress values around each point of `members` where one member ends and the next begins,

@@ -22,6 +22,16 @@ namespace engine::test {
 
 constexpr float DT = 1.f / 60.f;
 
+// A box body of `size` (offset from its node's centre), dynamic or fixed, kept upright and
+// reporting contacts with every other body.
+inline PhysicsBody* boxBody(const Size& size, bool dynamic, const Vec2& offset = Vec2()) {
+    PhysicsBody* b = PhysicsBody::createBox(size, PhysicsMaterial(1, 0, 0), offset);
+    b->setDynamic(dynamic);
+    b->setRotationEnable(false);
+    b->setContactTestBitmask(PhysicsBody::MASK_ALL);
+    return b;
+}
+
 class PhysicsFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -66,6 +76,15 @@ protected:
     int count(const std::string& prefix) const {
         return int(std::count_if(events.begin(), events.end(),
                                  [&](const std::string& e) { return e.rfind(prefix, 0) == 0; }));
+    }
+
+    // An empty node under the root scaled by `scale`, for bodies whose world geometry the
+    // parent's scale changes.
+    Node* addScaledParent(float scale) {
+        Node* parent = Node::create();
+        parent->setScale(scale);
+        root->addChild(parent);
+        return parent;
     }
 
     // A node whose content rectangle is centred on `centre`, carrying `body`.

@@ -63,9 +63,7 @@ TEST_F(BodyNative, BodiesOfEveryShapeJoinCollideAndGo) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         events.clear();
-        Node* parent = Node::create();
-        parent->setScale(c.parentScale);
-        root->addChild(parent);
+        Node* parent = addScaledParent(c.parentScale);
         PhysicsBody* body = PhysicsBody::create();
         for (std::size_t i = 0; i < c.shapes.size(); ++i) c.shapes[i](*body, Vec2(GAP * float(i), 0.f));
         ASSERT_EQ(body->getShapeCount(), c.shapes.size());

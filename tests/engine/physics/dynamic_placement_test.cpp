@@ -9,13 +9,7 @@
 namespace engine::test {
 namespace {
 
-PhysicsBody* box(const Size& size, bool dynamic) {
-    PhysicsBody* b = PhysicsBody::createBox(size, PhysicsMaterial(1, 0, 0));
-    b->setDynamic(dynamic);
-    b->setRotationEnable(false);
-    b->setContactTestBitmask(PhysicsBody::MASK_ALL);
-    return b;
-}
+PhysicsBody* box(const Size& size, bool dynamic) { return boxBody(size, dynamic); }
 
 using DynamicPlacement = PhysicsFixture;
 

@@ -11,13 +11,7 @@
 namespace engine::test {
 namespace {
 
-PhysicsBody* box(bool dynamic) {
-    PhysicsBody* b = PhysicsBody::createBox(Size(10, 10), PhysicsMaterial(1, 0, 0));
-    b->setDynamic(dynamic);
-    b->setRotationEnable(false);
-    b->setContactTestBitmask(PhysicsBody::MASK_ALL);
-    return b;
-}
+PhysicsBody* box(bool dynamic) { return boxBody(Size(10, 10), dynamic); }
 
 using PassedOverBody = PhysicsFixture;
 

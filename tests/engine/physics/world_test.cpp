@@ -9,11 +9,7 @@ namespace engine::test {
 namespace {
 
 PhysicsBody* box(float w, float h, bool dynamic, const Vec2& offset = Vec2()) {
-    PhysicsBody* b = PhysicsBody::createBox(Size(w, h), PhysicsMaterial(1, 0, 0), offset);
-    b->setDynamic(dynamic);
-    b->setRotationEnable(false);
-    b->setContactTestBitmask(PhysicsBody::MASK_ALL);
-    return b;
+    return boxBody(Size(w, h), dynamic, offset);
 }
 
 using World = PhysicsFixture;
@@ -49,9 +45,7 @@ TEST_F(World, ShapesKeepTheirSizeInParentSpace) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         events.clear();
-        Node* parent = Node::create();
-        parent->setScale(c.parentScale);
-        root->addChild(parent);
+        Node* parent = addScaledParent(c.parentScale);
         Node* a = addNode("a", Vec2(100, 100) / c.parentScale, Size(10, 10), box(10, 10, true), parent);
         a->setScale(c.nodeScale);
         addNode("b", Vec2(c.otherX, 100), Size(10, 10), box(10, 10, false));
