@@ -66,7 +66,7 @@ private:
         uint32_t refShape = 0;
         float refX = 0.f;
         float refMaxX = 0.f;
-        // The rounding slack of the shifted edge but for the |x position| part (see boundSlack).
+        // The rounding slack of the shifted edge but for the |x position| part (see surelyRightOf).
         float refSlack = 0.f;
         bool known = false;
         bool exact = false;
