@@ -13,20 +13,26 @@
 namespace {
 
 // One folder per process, emptied after every input: a damaged file is renamed beside the store
-// and would otherwise pile up.
+// and would otherwise pile up. It is removed at exit by a handler registered after the path is
+// made, so the handler runs while the path still exists.
+void removeWorkFolder();
+
 const std::filesystem::path& workFolder() {
     static const std::filesystem::path folder = [] {
         const char* tmp = std::getenv("TMPDIR");
         std::filesystem::path p = std::filesystem::path(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") /
                                   ("morvek-store-fuzz-" + std::to_string(getpid()));
         std::filesystem::create_directories(p);
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(workFolder(), ec);
-        });
         return p;
     }();
+    static const bool removedAtExit = std::atexit(removeWorkFolder) == 0;
+    (void)removedAtExit;
     return folder;
+}
+
+void removeWorkFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(workFolder(), ec);
 }
 
 }  // namespace
