@@ -6,6 +6,7 @@
 // once without touching its members again.
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "engine/action/ActionInterval.h"
 #include "engine/core/Log.h"
@@ -174,8 +175,22 @@ RepeatForever* RepeatForever::create(ActionInterval* action) {
     return makeRef<RepeatForever>([&](RepeatForever* r) {
         r->inner_ = action;
         r->inner_->retain();
+        r->clockedInner_ = keepsIntervalClock(action);
         return true;
     });
+}
+
+bool RepeatForever::keepsIntervalClock(const ActionInterval* a) {
+    // Exact types only: a subclass of any of these may override step() or isDone().
+    const std::type_info& type = typeid(*a);
+    for (const std::type_info* plain :
+         {&typeid(Sequence), &typeid(Spawn), &typeid(Animate), &typeid(DelayTime), &typeid(MoveBy), &typeid(MoveTo),
+          &typeid(JumpBy), &typeid(JumpTo), &typeid(RotateBy), &typeid(RotateTo), &typeid(ScaleTo), &typeid(ScaleBy),
+          &typeid(FadeTo), &typeid(FadeIn), &typeid(FadeOut), &typeid(TintTo), &typeid(CardinalSplineTo),
+          &typeid(CatmullRomTo)}) {
+        if (type == *plain) return true;
+    }
+    return false;
 }
 
 RepeatForever::~RepeatForever() {
@@ -202,15 +217,15 @@ void RepeatForever::startWithTarget(Node* target) {
 
 void RepeatForever::step(float dt) {
     if (!target_) return;
-    inner_->step(dt);
+    stepInner(dt);
     // Restart each finished loop and hand it the time that ran past the end, so a long run of
     // loops stays on the clock. A dt longer than a loop plays the skipped loops through.
-    while (target_ && inner_->isDone()) {
+    while (target_ && innerDone()) {
         const float over = inner_->getElapsed() - inner_->getDuration();
         inner_->startWithTarget(target_);
-        inner_->step(0.f);  // the first step of a loop is its time 0
+        stepInner(0.f);  // the first step of a loop is its time 0
         if (!target_ || inner_->getDuration() <= TIME_EPSILON) return;  // zero-length: once a frame
-        inner_->step(over);
+        stepInner(over);
     }
 }
 

@@ -17,7 +17,7 @@ bool ActionInterval::initWithDuration(float d) {
 }
 
 bool ActionInterval::isDone() const {
-    return elapsed_ + TIME_EPSILON >= duration_;
+    return clockDone();
 }
 
 void ActionInterval::startWithTarget(Node* target) {
@@ -27,15 +27,7 @@ void ActionInterval::startWithTarget(Node* target) {
 }
 
 void ActionInterval::step(float dt) {
-    if (firstTick_) {
-        firstTick_ = false;
-        elapsed_ = 0.0;
-    } else {
-        elapsed_ += dt;
-    }
-    float t = 1.f;
-    if (elapsed_ + TIME_EPSILON < duration_) t = std::max(0.f, float(elapsed_ / duration_));
-    update(t);
+    update(advanceClock(dt));
 }
 
 // ---- DelayTime -----------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // Interval actions (duration > 0 possible) and their composites.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -34,8 +35,24 @@ public:
 
 protected:
     bool initWithDuration(float d);
+    // step()'s clock: advances the elapsed time by dt (the first step after a start counts as 0)
+    // and returns the progress to update with. isDone() is clockDone().
+    float advanceClock(float dt) {
+        if (firstTick_) {
+            firstTick_ = false;
+            elapsed_ = 0.0;
+        } else {
+            elapsed_ += dt;
+        }
+        float t = 1.f;
+        if (elapsed_ + TIME_EPSILON < duration_) t = std::max(0.f, float(elapsed_ / duration_));
+        return t;
+    }
+    bool clockDone() const { return elapsed_ + TIME_EPSILON >= duration_; }
     bool firstTick_ = true;  // before elapsed_: fills the gap after duration_
     double elapsed_ = 0.0;   // double: a long action summed from many small steps must not drift
+
+    friend class RepeatForever;  // runs the clock of an inner action that keeps this one's
 };
 
 // Runs actions one after another; duration = sum. Zero-length members (instants) act exactly
@@ -190,6 +207,22 @@ public:
 
 protected:
     ActionInterval* inner_ = nullptr;
+
+private:
+    // Whether the inner action's exact type is an engine interval known to keep the
+    // ActionInterval clock as its step() and isDone(); then each loop's frame runs that clock
+    // here and makes one call (the inner's update) instead of two. Fixed at creation: the
+    // inner action never changes.
+    bool clockedInner_ = false;
+    static bool keepsIntervalClock(const ActionInterval* a);
+    void stepInner(float dt) {
+        if (clockedInner_) {
+            inner_->update(inner_->advanceClock(dt));
+        } else {
+            inner_->step(dt);
+        }
+    }
+    bool innerDone() const { return clockedInner_ ? inner_->clockDone() : inner_->isDone(); }
 };
 
 class DelayTime : public ActionInterval {

@@ -230,6 +230,22 @@ void Sequence::run(Sequence* s, std::size_t level, float t) {
     bool fromTop = level == 0;
     s->closeIdleWindow();
     for (;;) {
+        // The descent through levels that keep running their first member, the next level: the
+        // general pass below for found == last == 0 with a first length above zero, which calls
+        // nothing, switches nothing and only hands the progress in. Kept to those operations, in
+        // that order, so the values are the general pass's own; the next level's duration is
+        // the first length itself (initWithMembers sets both from one value).
+        while (lv->last == 0 && lv->kind[0] == Kind::LEVEL) {
+            const float time = t * duration;
+            const float d = lv->length[0];
+            if (!(time + TIME_EPSILON < d) || !(d > 0.f)) break;
+            const float local = std::fabs(time - d) <= TIME_EPSILON ? d : time;
+            t = local / d;
+            ++level;
+            ++lv;
+            if (!(lv->flags & RUNNING)) return;
+            duration = d;
+        }
         // Every level of a chain works for the target its outermost level runs on.
         Node* const target = s->target_;
         const float time = t * duration;  // seconds; may leave [0, duration] under an easing curve

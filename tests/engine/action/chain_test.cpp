@@ -266,7 +266,26 @@ TEST_F(ChainTest, ListsGiveMembersTheCallsOfChainsOfCalledPairs) {
                                             {'-', 4.f, 0}, {'c', 0.1f, 0}};
     const std::vector<Member> shortDelays = {{'-', 0.001f, 0}, {'a', 0.02f, 0}, {'-', 0.01f, 0},
                                              {'-', 0.03f, 0},  {'b', 0.f, 0},   {'-', 0.0005f, 0}};
+    // Long lists run their first members many levels deep: each update hands the progress down
+    // through every level above them.
+    const std::vector<Member> deepFirst = {{'a', 0.3f, 0},  {'b', 0.f, 0},    {'c', 0.45f, 0}, {'-', 0.2f, 0},
+                                           {'d', 0.1f, 0},  {'e', 0.25f, 0},  {'f', 0.f, 0},   {'g', 0.05f, 0},
+                                           {'h', 0.15f, 0}, {'-', 0.35f, 0},  {'i', 0.2f, 0},  {'j', 0.1f, 0}};
+    const std::vector<Member> deepInner = {{'a', 0.2f, 1}, {'b', 0.1f, 1},  {'c', 0.f, 1},  {'d', 0.3f, 0},
+                                           {'e', 0.1f, 0}, {'f', 0.25f, 0}, {'g', 0.2f, 0}, {'h', 0.f, 0},
+                                           {'i', 0.1f, 0}, {'j', 0.15f, 0}};
+    const std::vector<Member> tinyFirst = {{'a', 0.0002f, 0}, {'b', 0.0003f, 0}, {'c', 0.f, 0},  {'d', 0.0001f, 0},
+                                           {'e', 0.5f, 0},    {'f', 0.2f, 0},    {'g', 0.1f, 0}, {'h', 0.3f, 0}};
     const Case cases[] = {
+        {"deep first members, frame by frame", deepFirst, frameSteps(2.15f, 130), 0, false},
+        {"deep first members, around each switch", deepFirst, aroundSwitches(deepFirst), 0, false},
+        {"deep first members, easing back and forth", deepFirst,
+         {0.f, 0.03f, 0.1f, 0.02f, 0.3f, -0.05f, 0.15f, 0.6f, 0.12f, 1.1f, 0.05f, 1.f}, 0, false},
+        {"a deep first member stops it", deepFirst, frameSteps(2.15f, 130), 'c', false},
+        {"deep inner list first, frame by frame", deepInner, frameSteps(1.4f, 85), 0, false},
+        {"deep inner list first, around each switch", deepInner, aroundSwitches(deepInner), 0, false},
+        {"first members shorter than the slack", tinyFirst, aroundSwitches(tinyFirst), 0, false},
+        {"first members shorter than the slack, frame by frame", tinyFirst, frameSteps(1.1006f, 67), 0, false},
         {"long delays, frame by frame", longDelays, frameSteps(9.6f, 577), 0, false},
         {"long delays, around each switch", longDelays, aroundSwitches(longDelays), 0, false},
         {"short delays, around each switch", shortDelays, aroundSwitches(shortDelays), 0, false},
@@ -298,6 +317,65 @@ TEST_F(ChainTest, ListsGiveMembersTheCallsOfChainsOfCalledPairs) {
             EXPECT_EQ(actual, expected) << c.name << (reversed ? ", reversed" : "");
             director->mainLoop(DT, false);  // drains the pool
         }
+    }
+}
+
+// A repeat runs the clock of an inner plain Sequence itself; an inner of another type (a chain
+// of CalledPairs) it steps by calls. The members must get the same calls either way: each loop's
+// restart, the time carried over a loop's end, a long step over several loops, a zero-length
+// loop once a frame, and a member that stops the repeat part way.
+TEST_F(ChainTest, RepeatForeverStepsAPlainSequenceAsAnyOtherInnerAction) {
+    struct RepeatCase {
+        const char* name;
+        std::vector<Member> members;
+        std::vector<float> dts;  // the repeat's steps, in order
+        char stopper;            // stops the repeat once its progress reaches 0.5; 0: none
+    };
+    const std::vector<Member> delayed = {{'a', 0.2f, 0}, {'-', 0.1f, 0}, {'b', 0.15f, 0}, {'c', 0.f, 0}};
+    const std::vector<Member> zeros = {{'a', 0.f, 0}, {'b', 0.f, 0}};
+    const std::vector<Member> deep = {{'a', 0.05f, 0}, {'b', 0.f, 0}, {'c', 0.1f, 0},  {'-', 0.05f, 0},
+                                      {'d', 0.1f, 0},  {'e', 0.f, 0}, {'f', 0.15f, 0}, {'g', 0.05f, 0}};
+    const std::vector<float> steady(150, DT);
+    const std::vector<float> uneven = {DT, 0.f, 0.05f, DT, 0.3f, 0.f, 1.7f, DT, 0.0001f, 0.449f, DT, 2.f * DT, 0.9f, DT};
+    const RepeatCase cases[] = {
+        {"frame by frame", delayed, steady, 0},
+        {"uneven steps, loops skipped", delayed, uneven, 0},
+        {"zero-length loops", zeros, {DT, DT, 0.5f, 0.f, DT}, 0},
+        // Three steps of 0.1 s sum to a hair short of the 0.3 s loop: it ends on the slack.
+        {"steps summing a hair short of each loop's end", {{'a', 0.1f, 0}, {'b', 0.2f, 0}},
+         std::vector<float>(40, 0.1f), 0},
+        {"long list, frame by frame", deep, steady, 0},
+        {"long list, uneven steps", deep, uneven, 0},
+        {"a member stops the repeat", deep, steady, 'f'},
+        {"a member stops the repeat in a long step", delayed, uneven, 'b'},
+    };
+    auto run = [&](const RepeatCase& c, bool plainSequence) {
+        Log log;
+        const Case shape = {c.name, c.members, {}, 0, false};
+        const Built built = plainSequence ? buildLists(shape, &log) : buildCalledPairs(shape, &log);
+        RepeatForever* repeat = RepeatForever::create(static_cast<ActionInterval*>(built.sequence));
+        for (std::size_t i = 0; i < built.probes.size(); ++i) {
+            if (!built.probes[i] || c.members[i].name != c.stopper) continue;
+            built.probes[i]->onUpdate = [repeat, &log](float t) {
+                if (t < 0.5f || !repeat->getTarget()) return;
+                log.push_back("repeat stopped");
+                repeat->stop();
+            };
+        }
+        repeat->startWithTarget(node);
+        for (float dt : c.dts) {
+            repeat->step(dt);
+            log.push_back("frame");
+        }
+        if (repeat->getTarget()) repeat->stop();
+        return log;
+    };
+    for (const RepeatCase& c : cases) {
+        const Log expected = run(c, false);
+        const Log actual = run(c, true);
+        EXPECT_GT(expected.size(), c.dts.size()) << c.name;
+        EXPECT_EQ(actual, expected) << c.name;
+        director->mainLoop(DT, false);  // drains the pool
     }
 }
 
