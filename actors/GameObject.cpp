@@ -69,13 +69,14 @@ GameObject* GameObject::create(float scale) {
     return engine::makeRef<GameObject>([&](GameObject* o) { return o->initWithScale(scale); });
 }
 
-GameObject* GameObject::createWithSpriteFrameName(float scale, const std::string& frameName) {
+GameObject* GameObject::createWithSpriteFrameName(float scale, std::string_view frameName) {
     // A stage builds thousands of pictures from a few dozen frames (main thread only).
     static SpriteFrameMemo frames;
     engine::SpriteFrame* frame = frames.find(frameName);
     // Missing: the lookup by name fails as before, with its line.
     if (!frame)
-        return engine::makeRef<GameObject>([&](GameObject* o) { return o->initWithSpriteFrameName(scale, frameName); });
+        return engine::makeRef<GameObject>(
+            [&](GameObject* o) { return o->initWithSpriteFrameName(scale, std::string(frameName)); });
     return createWithSpriteFrame(scale, frame);
 }
 

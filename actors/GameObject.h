@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "engine/action/Action.h"
@@ -48,7 +49,7 @@ public:
     static constexpr float SOUND_MARGIN = 0.2f;
 
     static GameObject* create(float scale);
-    static GameObject* createWithSpriteFrameName(float scale, const std::string& frameName);
+    static GameObject* createWithSpriteFrameName(float scale, std::string_view frameName);
     // The same from a frame looked up already (not null).
     static GameObject* createWithSpriteFrame(float scale, engine::SpriteFrame* frame);
     virtual bool initWithScale(float scale);

@@ -7,7 +7,7 @@
 
 namespace morvek {
 
-engine::SpriteFrame* SpriteFrameMemo::find(const std::string& name) {
+engine::SpriteFrame* SpriteFrameMemo::find(std::string_view name) {
     const engine::SpriteFrameCache& cache = engine::SpriteFrameCache::instance();
     // Read before looking up: a change racing the lookup then leaves a version that no longer
     // matches, and the answer is asked again next time.
@@ -16,9 +16,12 @@ engine::SpriteFrame* SpriteFrameMemo::find(const std::string& name) {
         known_.clear();
         version_ = now;
     }
+    // Copies of one picture come in runs, so the front entry is tried first by its text alone:
+    // comparing a short name costs less than hashing it.
+    if (!known_.empty() && known_.front().name == name) return known_.front().frame;
     // The entries lie in one block; a name's text (a separate allocation) is read only when its
     // hash matches.
-    const std::size_t hash = std::hash<std::string>{}(name);
+    const std::size_t hash = std::hash<std::string_view>{}(name);
     for (std::size_t i = 0; i < known_.size(); ++i) {
         if (known_[i].hash != hash || known_[i].name != name) continue;
         engine::SpriteFrame* frame = known_[i].frame;
@@ -26,9 +29,9 @@ engine::SpriteFrame* SpriteFrameMemo::find(const std::string& name) {
         if (i != 0) std::swap(known_[i], known_[0]);
         return frame;
     }
-    engine::SpriteFrame* frame = cache.getSpriteFrameByName(name);
+    engine::SpriteFrame* frame = cache.getSpriteFrameByName(std::string(name));
     if (known_.size() >= CAPACITY) known_.clear();
-    known_.push_back({hash, name, frame});
+    known_.push_back({hash, std::string(name), frame});
     std::swap(known_.back(), known_.front());
     return frame;
 }

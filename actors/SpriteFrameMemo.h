@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -22,7 +23,7 @@ namespace morvek {
 class SpriteFrameMemo {
 public:
     // The frame the cache gives for `name` now, or null when it has none.
-    engine::SpriteFrame* find(const std::string& name);
+    engine::SpriteFrame* find(std::string_view name);
     // How many names are kept (for tests).
     std::size_t size() const { return known_.size(); }
 

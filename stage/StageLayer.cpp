@@ -106,7 +106,14 @@ engine::Node* StageLayer::keptChild(engine::RefPtr<engine::Node>& kept, const ch
     return kept.get();
 }
 
-GamePlayer* StageLayer::getPlayer() const { return dynamic_cast<GamePlayer*>(keptChild(playerNode_, "player")); }
+GamePlayer* StageLayer::getPlayer() const {
+    engine::Node* node = keptChild(playerNode_, "player");
+    if (node != playerCastOf_.get()) {
+        playerCastOf_ = node;
+        playerCast_ = dynamic_cast<GamePlayer*>(node);
+    }
+    return playerCast_;
+}
 engine::Node* StageLayer::getBossOP() const { return getChildByName("boss_op"); }
 engine::Node* StageLayer::getBossED() const { return getChildByName("boss_ed"); }
 engine::Node* StageLayer::getCamera() const { return keptChild(cameraNode_, "camera"); }

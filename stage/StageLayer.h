@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "actors/GameFrameLoops.h"
+#include "engine/core/StringPool.h"
 #include "engine/core/Value.h"
 #include "engine/scene/Layer.h"
 #include "stage/RightEdgeIndex.h"
@@ -325,6 +326,8 @@ protected:
     // Double-ended: the main thread takes built objects off the front, the loading thread
     // appends and re-sorts; a dense stage queues thousands, so the front must go in O(1).
     std::deque<structCollision> collisionQueue;
+    // The names the picture records view (see structImageBack); only grows. Under mtx.
+    engine::StringPool imageBackNames_;
     std::deque<structImageBack> imageBackQueue;
     std::deque<QueuedObject> enemyQueue;
     std::deque<QueuedObject> triggerQueue;
@@ -349,6 +352,11 @@ protected:
     // checked to be still this layer's child of that name before use.
     mutable engine::RefPtr<engine::Node> playerNode_;
     mutable engine::RefPtr<engine::Node> cameraNode_;
+    // getPlayer's cast of the kept player node, made again only when the node kept differs from
+    // the one it was made of. Holding that node keeps its address from being reused by another,
+    // and a node's class never changes while it lives, so the same node always casts the same.
+    mutable engine::RefPtr<engine::Node> playerCastOf_;
+    mutable GamePlayer* playerCast_ = nullptr;
     engine::RefPtr<engine::Node> bestScoreLine_;
     engine::Node* keptChild(engine::RefPtr<engine::Node>& kept, const char* name) const;
     // See viewTransform: the chain from the layer up to its root (viewChainDepth_ nodes; 0 when

@@ -5,6 +5,7 @@
 
 #include "actors/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/StringPool.h"
 #include "stage/StageLayer.h"
 
 namespace morvek {
@@ -56,12 +57,29 @@ engine::Vec2 basePosition(engine::PropertyMap& object, float scale, const engine
            engine::Vec2(r.size.width * scale * anchor.x, r.size.height * scale * anchor.y) + mapPosition;
 }
 
-structImageBack record(const std::string& prefix, const std::string& picture, float scale,
-                       const engine::Vec2& position, const char* nodeName) {
+// The kept names of one picture and its drawing depth, read once for all its copies.
+struct PictureNames {
+    std::string_view fileName;
+    std::string_view frameName;
+    int z = 0;
+};
+
+// Under mtx (the pool is the layer's).
+PictureNames pictureNames(engine::StringPool& pool, const std::string& prefix, const std::string& picture) {
+    return {pool.intern(picture), pool.intern(prefix + picture), depthOf(picture)};
+}
+
+PictureNames lockedPictureNames(engine::StringPool& pool, const std::string& prefix, const std::string& picture) {
+    std::lock_guard<std::mutex> lock(mtx);
+    return pictureNames(pool, prefix, picture);
+}
+
+structImageBack record(const PictureNames& names, float scale, const engine::Vec2& position,
+                       std::string_view nodeName) {
     structImageBack r;
-    r.fileName = picture;
-    r.frameName = prefix + picture;
-    r.z = depthOf(picture);
+    r.fileName = names.fileName;
+    r.frameName = names.frameName;
+    r.z = names.z;
     r.anchor = engine::Vec2(0.f, 0.f);
     r.scale = scale;
     r.position = position;
@@ -118,11 +136,13 @@ void StageLayer::queueImageBack(int k, const MapSnapshot& map, LoadContext& cont
                 if (anchorPosX == 1.f) position.x += scale * 0.75f;
                 char nodeName[48];
                 std::snprintf(nodeName, sizeof nodeName, "background_imageback_%d", k);
-                structImageBack r = record(prefix, change, scale, position, nodeName);
-                r.flippedX = flagOf(object, "custom_flipped_x");
-                r.size = size;
+                const bool flipped = flagOf(object, "custom_flipped_x");
                 {
                     std::lock_guard<std::mutex> lock(mtx);
+                    structImageBack r = record(pictureNames(imageBackNames_, prefix, change), scale, position,
+                                               imageBackNames_.intern(nodeName));
+                    r.flippedX = flipped;
+                    r.size = size;
                     imageBackQueue.push_back(std::move(r));
                 }
                 if (!flagOf(object, "origin_pos")) base.x += size.width - overlap;
@@ -140,16 +160,17 @@ void StageLayer::queueImageBack(int k, const MapSnapshot& map, LoadContext& cont
             continue;
         }
         const float advance = measured.width * scale - overlap;
+        const PictureNames names = lockedPictureNames(imageBackNames_, prefix, picture);
         {
             std::lock_guard<std::mutex> lock(mtx);
-            imageBackQueue.push_back(record(prefix, picture, scale, base, "background"));
+            imageBackQueue.push_back(record(names, scale, base, "background"));
         }
         float x = base.x + advance;
         // Copies cover the map up to its right edge (a picture narrower than the overlap is not
         // repeated).
         while (advance > 0.f && map.rightEdge > x) {
             std::lock_guard<std::mutex> lock(mtx);
-            imageBackQueue.push_back(record(prefix, picture, scale, engine::Vec2(x, base.y), "background"));
+            imageBackQueue.push_back(record(names, scale, engine::Vec2(x, base.y), "background"));
             x += advance;
         }
         context.hasImageBack = true;
@@ -170,7 +191,7 @@ void StageLayer::queueImageBack2(int, const MapSnapshot& map, LoadContext& conte
         const std::string picture = textOf(object, "type");
         if (!flagOf(object, "custom_loop")) {
             std::lock_guard<std::mutex> lock(mtx);
-            imageBackQueue.push_back(record(prefix, picture, scale, base, "background2"));
+            imageBackQueue.push_back(record(pictureNames(imageBackNames_, prefix, picture), scale, base, "background2"));
             continue;
         }
         engine::Size measured;
@@ -179,15 +200,16 @@ void StageLayer::queueImageBack2(int, const MapSnapshot& map, LoadContext& conte
             continue;
         }
         const float width = measured.width * scale;
+        const PictureNames names = lockedPictureNames(imageBackNames_, prefix, picture);
         {
             std::lock_guard<std::mutex> lock(mtx);
-            imageBackQueue.push_back(record(prefix, picture, scale, base, "background2"));
+            imageBackQueue.push_back(record(names, scale, base, "background2"));
         }
         float x = base.x + width - 1.f;
         const float advance = width - overlap;
         while (advance > 0.f && map.rightEdge >= x) {
             std::lock_guard<std::mutex> lock(mtx);
-            imageBackQueue.push_back(record(prefix, picture, scale, engine::Vec2(x, base.y), "background2"));
+            imageBackQueue.push_back(record(names, scale, engine::Vec2(x, base.y), "background2"));
             x += advance;
         }
         context.hasImageBack = true;
@@ -203,11 +225,13 @@ void StageLayer::queueImageBack3(int, const MapSnapshot& map, LoadContext& conte
     const std::string prefix = framePrefix(context.stageNumber);
     for (const engine::PropertyMap& original : group->objects) {
         engine::PropertyMap object = original;
-        structImageBack r = record(prefix, textOf(object, "type"), scale,
-                                   basePosition(object, scale, map.position), "background3");
+        const std::string picture = textOf(object, "type");
+        const engine::Vec2 position = basePosition(object, scale, map.position);
         // These pictures move by the actions written in their own properties, read here once.
-        r.properties = ObjectProperties::make(original);
+        std::shared_ptr<const ObjectProperties> properties = ObjectProperties::make(original);
         std::lock_guard<std::mutex> lock(mtx);
+        structImageBack r = record(pictureNames(imageBackNames_, prefix, picture), scale, position, "background3");
+        r.properties = std::move(properties);
         imageBackQueue.push_back(std::move(r));
     }
 }
@@ -221,7 +245,7 @@ engine::RefPtr<engine::Node> StageLayer::makeImageBack(const structImageBack& r)
     picture->setPosition(r.position);
     // Transition pictures are shown as they were measured, mirrored when the map says so.
     picture->setFlippedX(r.flippedX);
-    picture->setName(r.nodeName);
+    picture->setName(std::string(r.nodeName));
     return picture;
 }
 
@@ -239,7 +263,7 @@ void StageLayer::createImageBack() {
             picture->doAction();
         } else {
             // A missing frame does not appear later: the record is dropped so the walk goes on.
-            reportOnce("picture \"" + r.frameName + "\" cannot be built; skipped");
+            reportOnce("picture \"" + std::string(r.frameName) + "\" cannot be built; skipped");
         }
         imageBackQueue.pop_front();
     }

@@ -13,7 +13,12 @@ engine::RefPtr<engine::Node> StageLayer::takeAhead(std::deque<engine::RefPtr<eng
                                                    std::size_t index) {
     if (index >= ahead.size()) return {};
     engine::RefPtr<engine::Node> node = std::move(ahead[index]);
-    ahead.erase(ahead.begin() + std::ptrdiff_t(index));  // the front, but for a skipped enemy
+    // Nearly always the front (a skipped enemy is the exception): popping it drops one emptied
+    // slot, where erase shifts through the general path first.
+    if (index == 0)
+        ahead.pop_front();
+    else
+        ahead.erase(ahead.begin() + std::ptrdiff_t(index));
     return node;
 }
 

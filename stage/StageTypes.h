@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/core/Types.h"
 #include "engine/core/PropertyMap.h"
@@ -40,16 +41,18 @@ struct structCollision {
     engine::Rect rect;     // stage units
 };
 
-// One picture waiting to be built. Ordered by position x.
+// One picture waiting to be built. Ordered by position x. Its names are views of texts kept by
+// the stage layer that queued it (a few dozen distinct names among thousands of records), valid
+// as long as that layer lives.
 struct structImageBack {
-    std::string fileName;   // frame name without the "level%d/" prefix
-    std::string frameName;  // the full frame name, with the prefix
+    std::string_view fileName;   // frame name without the "level%d/" prefix
+    std::string_view frameName;  // the full frame name, with the prefix
     int z = 0;
     engine::Vec2 position;  // stage units
     engine::Vec2 anchor;    // always (0, 0) as built by the stage
     float scale = 1.f;
     bool flippedX = false;
-    std::string nodeName;
+    std::string_view nodeName;
     // Only "background3" pictures carry their object's properties (null: none); shared, read-only,
     // with the picture built from the record.
     std::shared_ptr<const ObjectProperties> properties;

@@ -83,7 +83,6 @@ bool parseFloat(const std::string& text, double& out) {
 
 Value::Value(ValueVector v) : data_(std::make_unique<ValueVector>(std::move(v))) {}
 Value::Value(ValueMap v) : data_(std::make_unique<ValueMap>(std::move(v))) {}
-Value::~Value() = default;
 
 Value::Value(const Value& o) {
     *this = o;

@@ -62,6 +62,11 @@ private:
     std::variant<std::monostate, bool, int, unsigned, float, double, std::string, VectorPtr, MapPtr> data_;
 };
 
+// Defined here, where the containers' element type is complete, so that dropping a record of
+// values (a map object's properties, by the dozen per object) inlines the destructor instead of
+// calling out for each value.
+inline Value::~Value() = default;
+
 // Text to number helpers shared by the readers: strict (whole text must be a number) parsing
 // that reports failure instead of throwing.
 bool parseInt(const std::string& text, long long& out);

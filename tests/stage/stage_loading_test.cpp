@@ -34,8 +34,9 @@ std::vector<std::string> describeQueues(const StageLayer& stage) {
         out.push_back("collision " + std::to_string(c.mapIndex) + " " + std::to_string(c.rect.origin.x) + "," +
                       std::to_string(c.rect.origin.y) + " " + std::to_string(c.rect.size.width));
     for (const auto& r : stage.imageBackQueueSnapshot())
-        out.push_back("picture " + r.fileName + " z=" + std::to_string(r.z) + " " + std::to_string(r.position.x) +
-                      "," + std::to_string(r.position.y) + " " + r.nodeName + " flip=" + std::to_string(r.flippedX) +
+        out.push_back("picture " + std::string(r.fileName) + " z=" + std::to_string(r.z) + " " +
+                      std::to_string(r.position.x) + "," + std::to_string(r.position.y) + " " +
+                      std::string(r.nodeName) + " flip=" + std::to_string(r.flippedX) +
                       " props=" + std::to_string(r.properties ? r.properties->map.size() : 0));
     return out;
 }
