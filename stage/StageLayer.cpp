@@ -100,9 +100,22 @@ void StageLayer::drawClearType() {
     setTypeClear(type);
 }
 
-engine::Node* StageLayer::keptChild(engine::RefPtr<engine::Node>& kept, const char* name) const {
-    if (kept && kept->getParent() == this && kept->getName() == name) return kept.get();
-    kept = getChildByName(name);
+namespace {
+
+// Compared in line, without measuring the literal first: the kept children's names are a few
+// letters long and asked for several times a frame.
+bool sameName(const std::string& a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < b.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+}  // namespace
+
+engine::Node* StageLayer::keptChild(engine::RefPtr<engine::Node>& kept, std::string_view name) const {
+    if (kept && kept->getParent() == this && sameName(kept->getName(), name)) return kept.get();
+    kept = getChildByName(std::string(name));
     return kept.get();
 }
 

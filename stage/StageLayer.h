@@ -22,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -358,7 +359,7 @@ protected:
     mutable engine::RefPtr<engine::Node> playerCastOf_;
     mutable GamePlayer* playerCast_ = nullptr;
     engine::RefPtr<engine::Node> bestScoreLine_;
-    engine::Node* keptChild(engine::RefPtr<engine::Node>& kept, const char* name) const;
+    engine::Node* keptChild(engine::RefPtr<engine::Node>& kept, std::string_view name) const;
     // See viewTransform: the chain from the layer up to its root (viewChainDepth_ nodes; 0 when
     // nothing is kept).
     struct ViewChainLink {

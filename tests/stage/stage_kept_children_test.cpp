@@ -52,6 +52,10 @@ TEST_F(StageKeptChildren, PlayerIsTheChildNamedPlayerAfterEachChange) {
              second->setName("player");
          },
          [&] { return second.get(); }},
+        {"the player's name lengthened", [&] { second->setName("player2"); },
+         [] { return static_cast<GamePlayer*>(nullptr); }},
+        {"the player's name cut short", [&] { second->setName("playe"); },
+         [] { return static_cast<GamePlayer*>(nullptr); }},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
