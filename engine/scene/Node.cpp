@@ -142,8 +142,9 @@ void Node::detachChild(Node* child, bool cleanup) {
     if (it == children_.end()) return;
     children_.erase(it);
     child->parent_ = nullptr;
-    child->geometryReportArmed_ = false;
+    // The watch hears of the departure while the child still shows whether it armed it.
     if (childWatch_) childWatch_->childRemoved(child);
+    child->geometryReportArmed_ = false;
     child->release();
 }
 

@@ -34,7 +34,8 @@ public:
     // `child` has just joined the watched node's children.
     virtual void childAdded(Node* child) = 0;
     // `child` has just left them (its parent is already null; it is still alive). Its report is
-    // disarmed.
+    // disarmed once the call returns: during it, isGeometryReportArmed still tells whether the
+    // watch had armed it.
     virtual void childRemoved(Node* child) = 0;
     // The first geometry change of an armed child since it was armed; the new geometry is in
     // place and the report is disarmed again.
@@ -71,6 +72,7 @@ public:
     void setIgnoreAnchorPointForPosition(bool ignore);
     bool isIgnoreAnchorPointForPosition() const { return ignoreAnchor_; }
 
+    // Setting the size the node already has (the same bits) is no change of its geometry.
     virtual void setContentSize(const Size& s);
     const Size& getContentSize() const { return contentSize_; }
 
@@ -150,8 +152,22 @@ public:
     void* getUserData() const { return userData_; }
 
     // ---- transforms ------------------------------------------------------------------------
-    // Node space to parent space.
-    AffineTransform getNodeToParentTransform() const;
+    // Node space to parent space: translate(position) · rotate · scale · translate(-anchor in
+    // points). Nearly every node is unrotated, and the physics and the stage ask this of every
+    // moving node each frame, so that case is worked out here: the general form's floats for
+    // an angle of 0 (1·s is s; 0·s and -0·s stay products, signed zeros or NaN).
+    AffineTransform getNodeToParentTransform() const {
+        if (rotation_ != 0.f) return rotatedNodeToParentTransform();
+        AffineTransform t;
+        t.a = scaleX_;
+        t.b = 0.f * scaleX_;
+        t.c = -0.f * scaleY_;
+        t.d = scaleY_;
+        const Vec2 ap = ignoreAnchor_ ? Vec2() : getAnchorPointInPoints();
+        t.tx = position_.x - (t.a * ap.x + t.c * ap.y);
+        t.ty = position_.y - (t.b * ap.x + t.d * ap.y);
+        return t;
+    }
     AffineTransform getParentToNodeTransform() const { return getNodeToParentTransform().inverse(); }
     // Node space to world (the root's space).
     AffineTransform getNodeToWorldTransform() const;
@@ -257,6 +273,8 @@ protected:
     std::vector<RefPtr<Node>> childrenSnapshot() const;
     // Works out box_ for the current geometry (see getBoundingBox).
     void refreshBoundingBox() const;
+    // getNodeToParentTransform for any angle.
+    AffineTransform rotatedNodeToParentTransform() const;
     // Every change of the node's own geometry goes through here (the position's through
     // positionChanged): the versions move, an armed report goes to the parent's watch, and the
     // body (if any) hears of it.

@@ -1,5 +1,6 @@
 // Node: geometry, colour, transforms and drawing traversal.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "engine/scene/Node.h"
@@ -13,13 +14,6 @@ namespace {
 // Sine and cosine of a clockwise angle in degrees, exact at multiples of 90 so a quarter turn
 // maps a box onto a box without float dust.
 void clockwiseSinCos(float degrees, float& s, float& c) {
-    // Nearly every node is unrotated and this runs for every transform asked of a node; the
-    // general path below gives exactly these values for 0 (and -0).
-    if (degrees == 0.f) {
-        s = 0.f;
-        c = 1.f;
-        return;
-    }
     const double turns = std::fmod(double(degrees), 360.0);
     const double quarter = turns / 90.0;
     if (quarter == std::floor(quarter)) {
@@ -50,6 +44,12 @@ void Node::setIgnoreAnchorPointForPosition(bool ignore) {
     geometryChanged();
 }
 void Node::setContentSize(const Size& s) {
+    // A sprite sets its frame's size at every frame of an animation, nearly always the size it
+    // has. Writing the same bits changes nothing worked out from the geometry, so the versions
+    // stay and nobody is told; any other write (-0 for +0 too) is a change.
+    if (std::bit_cast<uint32_t>(s.width) == std::bit_cast<uint32_t>(contentSize_.width) &&
+        std::bit_cast<uint32_t>(s.height) == std::bit_cast<uint32_t>(contentSize_.height))
+        return;
     contentSize_ = s;
     geometryChanged();
 }
@@ -81,8 +81,7 @@ uint8_t Node::getDisplayedOpacity() const {
     return uint8_t(unsigned(opacity_) * parent_->getDisplayedOpacity() / 255u);
 }
 
-AffineTransform Node::getNodeToParentTransform() const {
-    // translate(position) · rotate · scale · translate(-anchor in points)
+AffineTransform Node::rotatedNodeToParentTransform() const {
     float s = 0.f, c = 1.f;
     clockwiseSinCos(rotation_, s, c);
     AffineTransform t;
@@ -121,20 +120,8 @@ Vec2 Node::convertToNodeSpaceAR(const Vec2& worldPoint) const {
 void Node::refreshBoundingBox() const {
     // getNodeToParentTransform().apply(Rect(0, 0, w, h)) written out: the same float operations
     // in the same order (the corners, then the running min and max from the first corner), so
-    // the box has the same bits, without the calls and the corner array. Unrotated nodes (nearly
-    // all) skip the angle: 1·s is s, and 0·s, -0·s are what the general form multiplies.
-    AffineTransform t;
-    if (rotation_ == 0.f) {
-        t.a = scaleX_;
-        t.b = 0.f * scaleX_;
-        t.c = -0.f * scaleY_;
-        t.d = scaleY_;
-        const Vec2 ap = ignoreAnchor_ ? Vec2() : getAnchorPointInPoints();
-        t.tx = position_.x - (t.a * ap.x + t.c * ap.y);
-        t.ty = position_.y - (t.b * ap.x + t.d * ap.y);
-    } else {
-        t = getNodeToParentTransform();
-    }
+    // the box has the same bits, without the calls and the corner array.
+    const AffineTransform t = getNodeToParentTransform();
     // Rect's far edges are origin + size: 0 + w, which is +0 for a width of -0.
     const float w = 0.f + contentSize_.width, h = 0.f + contentSize_.height;
     const float x0 = t.a * 0.f + t.c * 0.f + t.tx, y0 = t.b * 0.f + t.d * 0.f + t.ty;

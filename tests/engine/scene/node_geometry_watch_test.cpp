@@ -85,9 +85,9 @@ public:
     std::vector<std::string> log;
     void childAdded(Node* child) override { log.push_back("add " + child->getName()); }
     void childRemoved(Node* child) override {
-        // Told after the child left, while it is still alive.
+        // Told after the child left, while it is still alive and still shows its report.
         EXPECT_EQ(child->getParent(), nullptr);
-        log.push_back("remove " + child->getName());
+        log.push_back("remove " + child->getName() + (child->isGeometryReportArmed() ? " armed" : ""));
     }
     void childGeometryChanged(Node* child) override {
         EXPECT_FALSE(child->isGeometryReportArmed());
@@ -126,7 +126,7 @@ TEST_F(NodeGeometryWatch, WatchHearsEveryWayAChildComesAndGoes) {
         EXPECT_FALSE(b->isGeometryReportArmed()) << "a child that left keeps no report";
         const bool all = r.name == std::string("removeAllChildren");
         const std::vector<std::string> want =
-            all ? std::vector<std::string>{"add b", "remove a", "remove b"} : std::vector<std::string>{"add b", "remove b"};
+            all ? std::vector<std::string>{"add b", "remove a", "remove b armed"} : std::vector<std::string>{"add b", "remove b armed"};
         EXPECT_EQ(watch.log, want);
         parent->setChildWatch(nullptr);
     }
@@ -152,7 +152,7 @@ TEST_F(NodeGeometryWatch, ReparentedChildArrivesDisarmed) {
     c->setPositionX(2.f);
     c->armGeometryReport();
     c->setPositionX(3.f);
-    EXPECT_EQ(first.log, (std::vector<std::string>{"add c", "remove c"}));
+    EXPECT_EQ(first.log, (std::vector<std::string>{"add c", "remove c armed"}));
     EXPECT_EQ(second.log, (std::vector<std::string>{"add c", "moved c 3"}));
     p1->setChildWatch(nullptr);
     p2->setChildWatch(nullptr);
@@ -201,6 +201,47 @@ TEST_F(NodeGeometryWatch, ArmedChildReportsItsFirstGeometryChangeOnce) {
         if (c.geometry) {
             EXPECT_FALSE(child->getBoundingBox() == before) << "the box follows the change";
         }
+        parent->setChildWatch(nullptr);
+    }
+}
+
+// Writing the size a node already has is no change: nothing is told and the versions stay, so
+// whatever was kept from them stays good. Any other bits are a change, and the kept box follows.
+TEST_F(NodeGeometryWatch, SizeWrittenAgainIsNoChangeButAnyOtherBitsAre) {
+    const struct {
+        const char* name;
+        Size before, written;
+        bool change;
+    } cases[] = {
+        {"the same size", {10.f, 10.f}, {10.f, 10.f}, false},
+        {"the same NaN", {NaN, 4.f}, {NaN, 4.f}, false},
+        {"another height only", {10.f, 10.f}, {10.f, 11.f}, true},
+        {"another width only", {10.f, 10.f}, {12.f, 10.f}, true},
+        {"negative zero for zero", {0.f, 4.f}, {-0.f, 4.f}, true},
+        {"a number for NaN", {NaN, 4.f}, {6.f, 4.f}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogWatch watch;
+        RefPtr<Node> parent(Node::create());
+        parent->setChildWatch(&watch);
+        Node* child = named("c");
+        parent->addChild(child);
+        child->setAnchorPoint(Vec2(1.f, 0.5f));
+        child->setContentSize(c.before);
+        (void)child->getBoundingBox();  // kept for the size before
+        const uint32_t version = child->getTransformVersion(), shape = child->getShapeVersion();
+        child->armGeometryReport();
+        child->setContentSize(c.written);
+        EXPECT_EQ(child->getTransformVersion() != version, c.change);
+        EXPECT_EQ(child->getShapeVersion() != shape, c.change);
+        EXPECT_EQ(watch.log.size(), c.change ? 2u : 1u) << "the report goes with a change only";
+        EXPECT_EQ(bitsOf(child->getContentSize().width), bitsOf(c.written.width));
+        const Rect want = child->getNodeToParentTransform().apply(Rect(0.f, 0.f, c.written.width, c.written.height));
+        const Rect got = child->getBoundingBox();
+        EXPECT_EQ(bitsOf(got.origin.x), bitsOf(want.origin.x));
+        EXPECT_EQ(bitsOf(got.size.width), bitsOf(want.size.width));
+        EXPECT_EQ(bitsOf(got.size.height), bitsOf(want.size.height));
         parent->setChildWatch(nullptr);
     }
 }
