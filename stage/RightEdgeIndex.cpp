@@ -14,6 +14,10 @@ namespace {
 // and the shift refMaxX + (x - refX) can differ by some 1e-6 of those terms: 1e-4 of them is far
 // beyond that and still a few hundredths of a point at stage coordinates.
 constexpr float SHIFT_SLACK = 1e-4f;
+// Dead slots before the filed children that are kept for reuse however few children are filed.
+constexpr std::size_t DEAD_SLOTS_KEPT = 32;
+// Filed entries looked at one by one, from the front, before a departing child is searched for.
+constexpr std::ptrdiff_t NEAR_FRONT = 8;
 }  // namespace
 
 void RightEdgeIndex::attach(engine::Node* owner) {
@@ -26,74 +30,91 @@ void RightEdgeIndex::attach(engine::Node* owner) {
 
 void RightEdgeIndex::detach() {
     if (!owner_) return;
-    for (const Resting& r : resting_) r.node->disarmGeometryReport();
+    for (const Resting* r = restingBegin(); r != restingEnd(); ++r) r->node->disarmGeometryReport();
     if (owner_->getChildWatch() == this) owner_->setChildWatch(nullptr);
     owner_ = nullptr;
     moving_.clear();
     resting_.clear();
+    restingFront_ = 0;
+}
+
+// Asked of nearly every moving child on every query: inline in the walk.
+inline bool RightEdgeIndex::surelyRightOf(const Moving& m, float x) {
+    if (!m.known || m.node->getShapeVersion() != m.refShape) return false;
+    const float posX = m.node->getPositionX();
+    const float low = m.refMaxX + (posX - m.refX) - (m.refSlack + SHIFT_SLACK * std::fabs(posX));
+    return low > x;  // false for NaN
 }
 
 void RightEdgeIndex::collectAtOrLeftOf(float x, std::vector<engine::Node*>& out) {
     // The resting list first: a child filed below has been handed out already.
-    for (const Resting& r : resting_) {
-        if (!(r.maxX <= x)) break;
-        out.push_back(r.node);
+    for (const Resting* r = restingBegin(); r != restingEnd(); ++r) {
+        if (!(r->maxX <= x)) break;
+        out.push_back(r->node);
     }
-    for (std::size_t i = 0; i < moving_.size();) {
-        Moving& m = moving_[i];
-        const uint32_t version = m.node->getTransformVersion();
-        if (version != m.version) {
-            m.version = version;
-            m.quiet = 0;
-            m.exact = false;
-        } else {
-            ++m.quiet;
-        }
-        // A child about to rest is filed under its exact edge, so only others may be skipped.
-        if (!m.exact && m.quiet < REST_QUERIES && surelyRightOf(m, x)) {
-            ++i;
+    // Walked by pointer: nothing below touches the moving list but the walk itself, which drops
+    // a filed child by moving the last entry into its place (that entry is looked at next).
+    Moving* m = moving_.data();
+    Moving* end = m + moving_.size();
+    while (m != end) {
+        const uint32_t version = m->node->getTransformVersion();
+        if (version != m->version) {
+            m->version = version;
+            m->quiet = 0;
+            m->exact = false;
+        } else if (++m->quiet >= REST_QUERIES) {
+            // Filed under its exact edge, so never skipped by the bound.
+            const float maxX = m->exact ? m->refMaxX : workOut(*m);
+            if (maxX <= x) out.push_back(m->node);
+            if (!std::isnan(maxX)) {
+                rest(m->node, maxX);
+                *m = *--end;
+                continue;
+            }
+            ++m;
             continue;
         }
-        const float maxX = m.exact ? m.refMaxX : workOut(m);
-        if (maxX <= x) out.push_back(m.node);
-        if (m.quiet >= REST_QUERIES && !std::isnan(maxX)) {
-            rest(m.node, maxX);
-            m = moving_.back();
-            moving_.pop_back();
-            continue;
+        if (!m->exact) {
+            if (surelyRightOf(*m, x)) {
+                ++m;
+                continue;
+            }
+            workOut(*m);
         }
-        ++i;
+        if (m->refMaxX <= x) out.push_back(m->node);
+        ++m;
     }
+    moving_.erase(moving_.begin() + (end - moving_.data()), moving_.end());
 }
 
 void RightEdgeIndex::childAdded(engine::Node* child) { startMoving(child); }
 
 void RightEdgeIndex::childRemoved(engine::Node* child) {
+    // Only this index arms its owner's children (a new child arrives disarmed), and only those it
+    // files: an armed child is filed, unless someone else armed it.
+    if (child->isGeometryReportArmed()) {
+        if (Resting* r = findResting(child)) {
+            eraseResting(r);
+            return;
+        }
+    }
     const auto m = std::find_if(moving_.begin(), moving_.end(), [child](const Moving& e) { return e.node == child; });
     if (m != moving_.end()) {
         *m = moving_.back();
         moving_.pop_back();
         return;
     }
-    // A resting child still has the box it was filed under, so its place is found by that box.
-    const float maxX = child->getBoundingBox().getMaxX();
-    auto r = std::lower_bound(resting_.begin(), resting_.end(), maxX,
-                              [](const Resting& e, float key) { return e.maxX < key; });
-    while (r != resting_.end() && r->maxX == maxX && r->node != child) ++r;
-    if (r == resting_.end() || r->node != child) {
-        assert(false && "RightEdgeIndex: a resting child's box changed unheard (a geometry write bypassed Node's setters)");
-        r = std::find_if(resting_.begin(), resting_.end(), [child](const Resting& e) { return e.node == child; });
-        if (r == resting_.end()) return;
-    }
-    resting_.erase(r);
+    assert(false && "RightEdgeIndex: a filed child was disarmed or its box changed unheard (a geometry write bypassed Node's setters)");
+    Resting* r = std::find_if(restingBegin(), restingEnd(), [child](const Resting& e) { return e.node == child; });
+    if (r != restingEnd()) eraseResting(r);
 }
 
 void RightEdgeIndex::childGeometryChanged(engine::Node* child) {
     // The box has already changed, so the filed place is looked for by the child itself. Rare:
     // a child rests only after REST_QUERIES quiet queries.
-    const auto r = std::find_if(resting_.begin(), resting_.end(), [child](const Resting& e) { return e.node == child; });
-    if (r == resting_.end()) return;  // armed by someone else
-    resting_.erase(r);
+    Resting* r = std::find_if(restingBegin(), restingEnd(), [child](const Resting& e) { return e.node == child; });
+    if (r == restingEnd()) return;  // armed by someone else
+    eraseResting(r);
     startMoving(child);
 }
 
@@ -114,18 +135,51 @@ float RightEdgeIndex::workOut(Moving& m) {
     return m.refMaxX;
 }
 
-bool RightEdgeIndex::surelyRightOf(const Moving& m, float x) {
-    if (!m.known || m.node->getShapeVersion() != m.refShape) return false;
-    const float posX = m.node->getPositionX();
-    const float low = m.refMaxX + (posX - m.refX) - (m.refSlack + SHIFT_SLACK * std::fabs(posX));
-    return low > x;  // false for NaN
+void RightEdgeIndex::rest(engine::Node* child, float maxX) {
+    Resting* const first = restingBegin();
+    Resting* const at = std::upper_bound(first, restingEnd(), maxX,
+                                         [](float key, const Resting& e) { return key < e.maxX; });
+    if (restingFront_ > 0 && at - first <= restingEnd() - at) {
+        // Nearer the front, with a dead slot before it: the ones before its place move down.
+        std::move(first, at, first - 1);
+        *(at - 1) = Resting{maxX, child};
+        --restingFront_;
+    } else {
+        resting_.insert(resting_.begin() + (at - resting_.data()), Resting{maxX, child});
+    }
+    child->armGeometryReport();
 }
 
-void RightEdgeIndex::rest(engine::Node* child, float maxX) {
-    const auto at = std::upper_bound(resting_.begin(), resting_.end(), maxX,
-                                     [](float key, const Resting& e) { return key < e.maxX; });
-    resting_.insert(at, Resting{maxX, child});
-    child->armGeometryReport();
+RightEdgeIndex::Resting* RightEdgeIndex::findResting(const engine::Node* child) {
+    // The children that leave are among the leftmost nearly always (behind a few that are kept
+    // for good), so the first few entries are looked at before the search.
+    Resting* const near = restingBegin() + std::min<std::ptrdiff_t>(NEAR_FRONT, restingEnd() - restingBegin());
+    for (Resting* r = restingBegin(); r != near; ++r)
+        if (r->node == child) return r;
+    // A filed child still has the box it was filed under.
+    const float maxX = child->getBoundingBox().getMaxX();
+    Resting* r = std::lower_bound(near, restingEnd(), maxX,
+                                  [](const Resting& e, float key) { return e.maxX < key; });
+    for (; r != restingEnd() && r->maxX == maxX; ++r)
+        if (r->node == child) return r;
+    return nullptr;
+}
+
+void RightEdgeIndex::eraseResting(Resting* r) {
+    Resting* const first = restingBegin();
+    if (r - first >= restingEnd() - r) {
+        resting_.erase(resting_.begin() + (r - resting_.data()));
+        return;
+    }
+    // Nearer the front (nearly always the front itself): the ones before it move up a slot.
+    std::move_backward(first, r, r + 1);
+    ++restingFront_;
+    // The dead slots are given back once they are at least as many as the filed children: each
+    // child moved down then has had a slot dropped for it.
+    if (restingFront_ >= DEAD_SLOTS_KEPT && restingFront_ >= restingCount()) {
+        resting_.erase(resting_.begin(), resting_.begin() + std::ptrdiff_t(restingFront_));
+        restingFront_ = 0;
+    }
 }
 
 }  // namespace morvek

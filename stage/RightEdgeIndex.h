@@ -49,7 +49,7 @@ public:
     void collectAtOrLeftOf(float x, std::vector<engine::Node*>& out);
 
     std::size_t movingCount() const { return moving_.size(); }
-    std::size_t restingCount() const { return resting_.size(); }
+    std::size_t restingCount() const { return resting_.size() - restingFront_; }
 
     void childAdded(engine::Node* child) override;
     void childRemoved(engine::Node* child) override;
@@ -83,10 +83,20 @@ private:
     static bool surelyRightOf(const Moving& m, float x);
     // Files a quiet child under its box's right edge and arms it.
     void rest(engine::Node* child, float maxX);
+    // The filed entry of `child`, found by the box it was filed under, or null.
+    Resting* findResting(const engine::Node* child);
+    void eraseResting(Resting* r);
+    Resting* restingBegin() { return resting_.data() + restingFront_; }
+    Resting* restingEnd() { return resting_.data() + resting_.size(); }
 
     engine::Node* owner_ = nullptr;
     std::vector<Moving> moving_;
-    std::vector<Resting> resting_;  // by maxX, ascending
+    // The filed children are resting_[restingFront_..], by maxX ascending. The children that
+    // leave are nearly always the leftmost, so the front is dropped by moving restingFront_ on
+    // instead of moving the rest down; the dead slots before it are reused by a child filed
+    // in front, and given back once they outnumber the filed ones.
+    std::vector<Resting> resting_;
+    std::size_t restingFront_ = 0;
 };
 
 }  // namespace morvek

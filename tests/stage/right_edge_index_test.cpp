@@ -195,6 +195,74 @@ TEST_F(RightEdgeIndexTest, MovingChildIsHandedOutOnTheQueryItsEdgeReachesX) {
     }
 }
 
+// Filed children leave and arrive at either end of the filed list and in between, over and
+// over, as the stage's do (the leftmost leave, new ones come to rest at the right): the slots
+// dropped at the front are reused and given back, and no dropped child is handed out again.
+TEST_F(RightEdgeIndexTest, FiledChildrenLeaveAndArriveAnywhereInTheList) {
+    // `leave(k)`: which child to remove, k-th of the children ordered by edge; `arrive(r)`:
+    // the right edge of a newcomer in round r.
+    const struct {
+        const char* name;
+        std::function<std::size_t(std::size_t count, int round)> leave;
+        std::function<float(int round)> arrive;
+    } cases[] = {
+        {"leftmost leave, newcomers at the right", [](std::size_t, int) { return std::size_t(0); },
+         [](int r) { return 100.f + float(r); }},
+        {"second from the left leaves, newcomers in front", [](std::size_t n, int) { return std::size_t(n > 1 ? 1 : 0); },
+         [](int r) { return -100.f - float(r); }},
+        {"left of the middle leaves, newcomers just after the front",
+         [](std::size_t n, int) { return n / 3; }, [](int r) { return r % 2 ? 0.5f : -200.f; }},
+        {"rightmost leave, newcomers in front", [](std::size_t n, int) { return n - 1; },
+         [](int r) { return -100.f - float(r); }},
+        {"anywhere", [](std::size_t n, int r) { return std::size_t(r * 7919) % n; },
+         [](int r) { return float((r * 31) % 200) - 100.f; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RefPtr<Node> owner(Node::create());
+        for (int i = 0; i < 40; ++i) owner->addChild(box(float(i), 1.f));  // right edges 1..40
+        RightEdgeIndex index;
+        index.attach(owner.get());
+        const auto settle = [&] {  // long enough for every child to be filed
+            for (uint32_t q = 0; q <= RightEdgeIndex::REST_QUERIES; ++q) query(index, -1000.f);
+        };
+        settle();
+        for (int round = 0; round < 150; ++round) {
+            std::vector<Node*> byEdge(owner->getChildren().begin(), owner->getChildren().end());
+            std::stable_sort(byEdge.begin(), byEdge.end(), [](Node* a, Node* b) {
+                return a->getBoundingBox().getMaxX() < b->getBoundingBox().getMaxX();
+            });
+            owner->removeChild(byEdge[c.leave(byEdge.size(), round)], true);
+            owner->addChild(box(c.arrive(round) - 1.f, 1.f));
+            if (round % 3 == 2) owner->addChild(box(c.arrive(round) - 0.75f, 1.f));  // the list grows
+            if (round % 10 == 0) step();  // the removed go, so a stale entry would dangle
+            settle();
+            for (const float x : {-1000.f, -150.f, 0.5f, 20.f, 101.f, 1000.f})
+                ASSERT_EQ(query(index, x), walkOfEveryChild(owner.get(), x)) << "round " << round << ", x " << x;
+            ASSERT_EQ(index.restingCount(), owner->getChildrenCount()) << "round " << round;
+            ASSERT_EQ(index.movingCount(), 0u);
+        }
+    }
+}
+
+// A moving child someone else armed is no filed child: it leaves the index like any moving one.
+TEST_F(RightEdgeIndexTest, MovingChildArmedBySomeoneElseLeavesCleanly) {
+    RefPtr<Node> owner(Node::create());
+    Node* filed = box(0.f, 10.f);
+    Node* moving = box(0.f, 10.f);  // the same edge as the filed one
+    owner->addChild(filed);
+    RightEdgeIndex index;
+    index.attach(owner.get());
+    for (uint32_t i = 0; i <= RightEdgeIndex::REST_QUERIES; ++i) query(index, 0.f);
+    ASSERT_EQ(index.restingCount(), 1u);
+    owner->addChild(moving);
+    moving->armGeometryReport();
+    owner->removeChild(moving, true);
+    EXPECT_EQ(index.movingCount(), 0u);
+    EXPECT_EQ(index.restingCount(), 1u);
+    EXPECT_EQ(query(index, 10.f), std::vector<Node*>{filed});
+}
+
 // The index as a member of its owner goes first: the owner is left without a watch and its
 // children disarmed, so their later moves call into nothing. Detached and attached again, the
 // index starts from the children present.
