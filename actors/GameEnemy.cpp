@@ -1,6 +1,7 @@
 #include "actors/GameEnemy.h"
 
 #include <array>
+#include <string_view>
 #include <vector>
 
 #include "actors/SpriteFrameMemo.h"
@@ -16,7 +17,7 @@ using engine::Vec2;
 namespace {
 
 struct EnemyKind {
-    const char* typeName;
+    std::string_view typeName;  // a view: its length is known without measuring
     int kind;
     const char* fileFormat;
     const char* firstFrame;  // fileFormat's frame 1 (the kind's only frame for the spike)
@@ -41,19 +42,36 @@ constexpr std::array<EnemyKind, 14> ENEMY_KINDS{{
 }};
 
 const EnemyKind* kindForName(const std::string& typeName) {
+    const std::string_view name(typeName);
     for (const EnemyKind& k : ENEMY_KINDS)
-        if (typeName == k.typeName) return &k;
+        if (name == k.typeName) return &k;
     return nullptr;
 }
 
-// The kind's first frame as a string, made once.
-const std::string& firstFrameName(const EnemyKind& kind) {
-    static const std::array<std::string, ENEMY_KINDS.size()> names = [] {
-        std::array<std::string, ENEMY_KINDS.size()> made;
-        for (std::size_t i = 0; i < ENEMY_KINDS.size(); ++i) made[i] = ENEMY_KINDS[i].firstFrame;
+// The kinds' first frames and frame patterns as strings, made once: every enemy of a kind names
+// the same two, so none copies them.
+struct KindTexts {
+    std::array<std::string, ENEMY_KINDS.size()> firstFrames;
+    std::array<std::string, ENEMY_KINDS.size()> fileFormats;
+};
+const KindTexts& kindTexts() {
+    static const KindTexts texts = [] {
+        KindTexts made;
+        for (std::size_t i = 0; i < ENEMY_KINDS.size(); ++i) {
+            made.firstFrames[i] = ENEMY_KINDS[i].firstFrame;
+            made.fileFormats[i] = ENEMY_KINDS[i].fileFormat;
+        }
         return made;
     }();
-    return names[std::size_t(&kind - ENEMY_KINDS.data())];
+    return texts;
+}
+std::size_t indexOf(const EnemyKind& kind) { return std::size_t(&kind - ENEMY_KINDS.data()); }
+const std::string& firstFrameName(const EnemyKind& kind) { return kindTexts().firstFrames[indexOf(kind)]; }
+const std::string& fileFormatOf(const EnemyKind& kind) { return kindTexts().fileFormats[indexOf(kind)]; }
+
+const std::string& noFileFormat() {
+    static const std::string none;
+    return none;
 }
 
 // Outlines of three kinds, in pixels of their unscaled frames from the bottom-left corner,
@@ -74,6 +92,14 @@ const std::vector<Outline>& outlines() {
 }
 
 }  // namespace
+
+GameEnemy::GameEnemy() : fileFormat_(&noFileFormat()) {}
+
+void GameEnemy::setFileFormat(const std::string& f) {
+    ownFileFormat_ = f;
+    fileFormat_ = &ownFileFormat_;
+    preparedFrames_ = {};
+}
 
 int GameEnemy::enemyTypeForName(const std::string& typeName, std::string* fileFormat) {
     const EnemyKind* k = kindForName(typeName);
@@ -97,10 +123,10 @@ bool GameEnemy::initWithEnemyTypeName(float scale, const engine::Size&, const en
     const EnemyKind* k = kindForName(typeName);
     enemyType_ = k ? k->kind : Unknown;
     if (!k) {
-        fileFormat_.clear();
+        fileFormat_ = &noFileFormat();
         return false;
     }
-    fileFormat_ = k->fileFormat;
+    fileFormat_ = &fileFormatOf(*k);
     // Every enemy of a kind starts with one frame (main thread only).
     static SpriteFrameMemo firstFrames;
     engine::SpriteFrame* first = firstFrames.find(firstFrameName(*k));
@@ -142,8 +168,8 @@ void GameEnemy::setSharedLoops(GameFrameLoops* loops) {
 }
 
 engine::Animate* GameEnemy::frameLoop(int first, int last, float delay) const {
-    return loops_ ? loops_->animate(fileFormat_, first, last, delay)
-                  : AnimateCreator::createAnimate(fileFormat_, first, last, delay);
+    return loops_ ? loops_->animate(*fileFormat_, first, last, delay)
+                  : AnimateCreator::createAnimate(*fileFormat_, first, last, delay);
 }
 
 engine::RefPtr<engine::Action> GameEnemy::makeFrameLoop(engine::Animate* played[2], bool& complete) const {

@@ -59,18 +59,15 @@ public:
     // for this enemy alone; null makes its own. Set before doAction.
     void setSharedLoops(GameFrameLoops* loops);
     virtual int getEnemyType() const { return enemyType_; }
-    virtual const std::string& getFileFormat() const { return fileFormat_; }
-    virtual void setFileFormat(const std::string& f) {
-        fileFormat_ = f;
-        preparedFrames_ = {};
-    }
+    virtual const std::string& getFileFormat() const { return *fileFormat_; }
+    virtual void setFileFormat(const std::string& f);
     void setFlippedX(bool f) override;
     void setFlippedY(bool f) override;
 
     // The kind and frame pattern of a type text; kind 0 and an empty pattern when unknown.
     static int enemyTypeForName(const std::string& typeName, std::string* fileFormat = nullptr);
 
-    GameEnemy() = default;
+    GameEnemy();
 
 private:
     // The kind's frames first..last, `delay` seconds each.
@@ -87,7 +84,10 @@ private:
     PreparedFrames preparedFrames_;
 
     int enemyType_ = Unknown;
-    std::string fileFormat_;
+    // The frame pattern: a kind's own (kept for the process, shared by its enemies) or, once
+    // set from outside, ownFileFormat_. Never null.
+    const std::string* fileFormat_;
+    std::string ownFileFormat_;
     engine::RefPtr<GameFrameLoops> loops_;
 };
 

@@ -253,7 +253,10 @@ std::vector<Vec2> GameObject::createRollingPointArray() const {
     const Vec2 centre = getPosition() + actionPosition_;
     // A zero step would never reach the end of the circle.
     const int step = actionRollingInc_ == 0 ? 1 : actionRollingInc_;
+    // One point per whole step around the circle, made into a list of that size at once.
+    const long long stride = step > 0 ? step : -static_cast<long long>(step);
     std::vector<Vec2> points;
+    points.reserve(std::size_t((360 + stride - 1) / stride));
     auto add = [&](int k) {
         const float angle = (float(k) - a0) * engine::DEG_TO_RAD;
         points.push_back(centre + Vec2(radius * std::cos(angle), radius * std::sin(angle)));
@@ -304,6 +307,7 @@ void GameObject::makeMovement(engine::RefPtr<engine::Action>& move, engine::RefP
             break;
         case MoveSteps: {
             std::vector<FiniteTimeAction*> steps;
+            steps.reserve(2 * moveByArray_.size());
             for (const MoveByArray& s : moveByArray_) {
                 // A negative time is kept in the record but cannot be played.
                 steps.push_back(DelayTime::create(std::max(s.delay, 0.f)));

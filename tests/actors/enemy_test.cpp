@@ -74,6 +74,42 @@ TEST_F(EnemyTest, EveryKindStartsOnItsFirstFrame) {
     }
 }
 
+// Enemies of a kind share its pattern's text: a pattern set on one stays that enemy's own.
+TEST_F(EnemyTest, PatternSetOnOneEnemyStaysItsOwn) {
+    addFrame("main_enemy_1_1.png", 10, 10);
+    GameEnemy* a = GameEnemy::createWithEnemyTypeName(1.f, Size(), Vec2(), "main_enemy_1");
+    GameEnemy* b = GameEnemy::createWithEnemyTypeName(1.f, Size(), Vec2(), "main_enemy_1");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    struct Step {
+        const char* what;
+        GameEnemy* target;
+        const char* pattern;
+        const char* expectA;
+        const char* expectB;
+    };
+    const Step steps[] = {
+        {"as made", nullptr, nullptr, "main_enemy_1_%d.png", "main_enemy_1_%d.png"},
+        {"set on the first", a, "other_%d.png", "other_%d.png", "main_enemy_1_%d.png"},
+        {"set again on the first", a, "third_%d.png", "third_%d.png", "main_enemy_1_%d.png"},
+        {"cleared on the second", b, "", "third_%d.png", ""},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        if (s.target) s.target->setFileFormat(s.pattern);
+        EXPECT_EQ(a->getFileFormat(), s.expectA);
+        EXPECT_EQ(b->getFileFormat(), s.expectB);
+    }
+    // A later enemy of the kind still gets the kind's pattern, and an unknown type none.
+    GameEnemy* c = GameEnemy::createWithEnemyTypeName(1.f, Size(), Vec2(), "main_enemy_1");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->getFileFormat(), "main_enemy_1_%d.png");
+    engine::RefPtr<GameEnemy> unknown = new GameEnemy();
+    unknown->release();  // the RefPtr holds the one reference
+    EXPECT_FALSE(unknown->initWithEnemyTypeName(1.f, Size(), Vec2(), "main_enemy_x"));
+    EXPECT_EQ(unknown->getFileFormat(), "");
+}
+
 TEST_F(EnemyTest, SpikeNeverAnimatesOthersLoopTheirFrames) {
     addFrame("main_toge_1.png", 10, 10);
     addFrames({"main_fire_1.png", "main_fire_2.png"}, 10, 10);

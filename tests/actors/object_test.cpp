@@ -118,7 +118,23 @@ TEST_F(ObjectTest, RollSplineWalksTheCircleByItsStep) {
     const std::vector<Vec2> expectDown{{20, 0}, {10, -10}, {0, 0}, {10, 10}};
     ASSERT_EQ(down.size(), 4u);
     for (std::size_t i = 0; i < 4; ++i) EXPECT_TRUE(near(down[i], expectDown[i])) << i;
-    EXPECT_EQ(points("0").size(), 360u);  // a zero step counts as 1 degree
+    // Point counts by step, each list made at its size (no room left over, none regrown).
+    struct Count {
+        const char* step;
+        std::size_t points;
+    };
+    const Count counts[] = {
+        {"0", 360},             // a zero step counts as 1 degree
+        {"7", 52},              // 0, 7, ..., 357
+        {"-7", 52},             // 360, 353, ..., 3
+        {"400", 1},             // past the circle at once
+        {"-2147483648", 1},     // the widest negative step
+    };
+    for (const Count& c : counts) {
+        const std::vector<Vec2> made = points(c.step);
+        EXPECT_EQ(made.size(), c.points) << c.step;
+        EXPECT_EQ(made.capacity(), made.size()) << c.step;
+    }
 }
 
 TEST_F(ObjectTest, FirstDelayIsScaledByTheParent) {
