@@ -27,8 +27,14 @@ public:
     virtual bool isDone() const;
     virtual void startWithTarget(Node* target);
     virtual void stop();
-    // Advance by dt seconds (called by the manager).
+    // Advance by dt seconds.
     virtual void step(float dt);
+    // The manager's call each frame: step(dt), then whether the action is done. An override
+    // must answer as isDone() would right after that step (isDone() reads state only).
+    virtual bool stepUntilDone(float dt) {
+        step(dt);
+        return isDone();
+    }
     // Progress in [0, 1].
     virtual void update(float t);
     // Whether the manager may put off this action's last release to a later frame: true when

@@ -216,7 +216,11 @@ void RepeatForever::startWithTarget(Node* target) {
 }
 
 void RepeatForever::step(float dt) {
-    if (!target_) return;
+    stepUntilDone(dt);
+}
+
+bool RepeatForever::stepUntilDone(float dt) {
+    if (!target_) return false;
     stepInner(dt);
     // Restart each finished loop and hand it the time that ran past the end, so a long run of
     // loops stays on the clock. A dt longer than a loop plays the skipped loops through.
@@ -224,9 +228,10 @@ void RepeatForever::step(float dt) {
         const float over = inner_->getElapsed() - inner_->getDuration();
         inner_->startWithTarget(target_);
         stepInner(0.f);  // the first step of a loop is its time 0
-        if (!target_ || inner_->getDuration() <= TIME_EPSILON) return;  // zero-length: once a frame
+        if (!target_ || inner_->getDuration() <= TIME_EPSILON) return false;  // zero-length: once a frame
         stepInner(over);
     }
+    return false;
 }
 
 // ---- Speed ---------------------------------------------------------------------------------

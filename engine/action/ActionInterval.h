@@ -199,8 +199,10 @@ public:
     RepeatForever* clone() const override;
     RepeatForever* reverse() const override;
     void startWithTarget(Node* target) override;
-    void step(float dt) override;
-    bool isDone() const override { return false; }
+    // Final, so that stepUntilDone() may step without a lookup and answer without a call.
+    void step(float dt) final;
+    bool isDone() const final { return false; }
+    bool stepUntilDone(float dt) final;
     ActionInterval* getInnerAction() const { return inner_; }
     ~RepeatForever() override;
     bool canReleaseLater() const override;

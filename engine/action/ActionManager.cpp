@@ -267,10 +267,10 @@ void ActionManager::update(float dt) {
             Action* a = entry->actions[j];
             if (!a) continue;
             stepping_ = a;
-            a->step(dt);
+            const bool done = a->stepUntilDone(dt);
             stepping_ = nullptr;
             // The step may have removed the action (slot now null) or added others (appended).
-            if (entry->actions[j] == a && a->isDone()) {
+            if (done && entry->actions[j] == a) {
                 entry->actions[j] = nullptr;
                 ++holes_;
                 a->stop();
