@@ -40,8 +40,19 @@ struct BodyPlacement {
     Linear2 linear;   // parent space to world space
 };
 
-// Laid out for the step's walk: a fixed body whose node moved reads the first 64 bytes of its
-// record and, while it waits stale, its entry in PhysicsWorld::Impl::stale.
+// What a fixed body's placement straight below the space node owes to its node's shape (every
+// part of the node's geometry but its position), kept from its last full placement. While the
+// node's shape version stays the one it was kept for, the node has only moved, and the placement
+// follows from the position alone: the node-to-parent transform is the position minus `offset`
+// in translation, and the content's centre lands at `centre` plus that translation (as it passes
+// through the identity of the space node). See placeSlid in PhysicsWorld.cpp.
+struct SlideMemo {
+    Vec2 offset;  // the anchor's offset in the parent, as Node::getNodeToParentTransform works it out
+    Vec2 centre;  // the content's centre mapped by the node's linear part
+};
+
+// Laid out for the step's walk: a fixed body whose node moved reads its record up to `slide`
+// (the first 72 bytes) and, while it waits stale, its entry in PhysicsWorld::Impl::stale.
 struct PhysicsBodyNative {
     bool inSpace = false;
     bool placed = false;
@@ -56,8 +67,14 @@ struct PhysicsBodyNative {
     uint32_t placedVersion = 0;
     const Node* placedParent = nullptr;
     BodyPlacement placement;  // where the node last put the body (the simulation's body too, unless stale)
-    Linear2 geometryLinear;   // the linear part the shapes' geometry was built with
     uint32_t staleSlot = 0;
+    // `slide` holds for the node at shape version `slideShape` when `slides`. Set or cleared by
+    // every full placement; only used while `placed` (a body that joins, or a new space node,
+    // places afresh), so it always describes the placement's own node and parent.
+    bool slides = false;
+    uint32_t slideShape = 0;
+    SlideMemo slide;
+    Linear2 geometryLinear;   // the linear part the shapes' geometry was built with
     cpBody* body = nullptr;
     std::vector<cpShape*> shapes;  // parallel to PhysicsBody::shapes_
     // How far the shapes reach from the body's position, worked out once a wait, when the stale

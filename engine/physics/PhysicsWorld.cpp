@@ -2,6 +2,7 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstdint>
@@ -67,13 +68,18 @@ AffineTransform toSimulationSpace(const Node& node, const Node* space) {
 class ParentTransforms {
 public:
     explicit ParentTransforms(const Node* space) : space_(space) {}
-    bool place(const Node& node, BodyPlacement& out) {
+    // `toParent`, when given, receives the node's own transform if the node is straight below
+    // the space node (and is left alone otherwise); `below` says which.
+    bool place(const Node& node, BodyPlacement& out, AffineTransform* toParent = nullptr, bool* below = nullptr) {
         const Node* parent = node.getParent();
         // Straight below the space node (nearly every body): the parent's transform to the
         // space is the identity, exactly as entryFor would find it.
-        if (parent && parent == space_)
-            return placementFrom(node, node.getNodeToParentTransform().then(AffineTransform::IDENTITY),
-                                 AffineTransform::IDENTITY, out);
+        if (parent && parent == space_) {
+            const AffineTransform own = node.getNodeToParentTransform();
+            if (toParent) *toParent = own;
+            if (below) *below = true;
+            return placementFrom(node, own.then(AffineTransform::IDENTITY), AffineTransform::IDENTITY, out);
+        }
         if (!parent)
             return placementFrom(node, toSimulationSpace(node, space_), AffineTransform::IDENTITY, out);
         const Entry& e = entryFor(parent);
@@ -106,6 +112,36 @@ private:
     Entry entries_[ENTRY_MAX + 1];
     std::size_t count_ = 0;
 };
+
+bool sameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+bool sameBits(const Vec2& a, const Vec2& b) { return sameBits(a.x, b.x) && sameBits(a.y, b.y); }
+
+// Where a node that has only moved since its SlideMemo was kept puts its content's centre, as
+// ParentTransforms::place works it out: the node-to-parent translation is the position minus the
+// anchor's offset, then composed with the identity (which turns a -0 into +0 and a non-finite
+// coordinate into NaN exactly as the full composition does), then added to the mapped centre.
+inline Vec2 slidCentre(const SlideMemo& m, const Vec2& position) {
+    const float tx = position.x - m.offset.x;
+    const float ty = position.y - m.offset.y;
+    return {m.centre.x + (tx + 0.f * ty + 0.f), m.centre.y + (0.f * tx + ty + 0.f)};
+}
+
+// Keeps the memo of a full placement straight below the space node, given the node's own
+// transform. Kept only when it gives back exactly the translation and the centre just worked
+// out; a node that composed its transform otherwise would simply be placed in full each time.
+void keepSlide(PhysicsBodyNative& native, const Node& node, const AffineTransform& own) {
+    const Vec2 ap = node.isIgnoreAnchorPointForPosition() ? Vec2() : node.getAnchorPointInPoints();
+    const Size& cs = node.getContentSize();
+    const Vec2 half(cs.width * 0.5f, cs.height * 0.5f);
+    const AffineTransform toSpace = own.then(AffineTransform::IDENTITY);
+    SlideMemo& m = native.slide;
+    m.offset = Vec2(own.a * ap.x + own.c * ap.y, own.b * ap.x + own.d * ap.y);
+    m.centre = Vec2(toSpace.a * half.x + toSpace.c * half.y, toSpace.b * half.x + toSpace.d * half.y);
+    native.slideShape = node.getShapeVersion();
+    const Vec2& at = node.getPosition();
+    native.slides = sameBits(at.x - m.offset.x, own.tx) && sameBits(at.y - m.offset.y, own.ty) &&
+                    sameBits(slidCentre(m, at), native.placement.center);
+}
 
 }  // namespace
 
@@ -231,7 +267,9 @@ bool placeBody(PhysicsWorld::Impl& impl, PhysicsBody& body, PhysicsBodyNative& n
     BodyPlacement p;
     if (!node) return false;
     const bool isStatic = native.fixed;
-    if (!(parents ? parents->place(*node, p) : computePlacement(*node, p, impl.spaceNode))) return false;
+    AffineTransform own;
+    bool below = false;
+    if (!(parents ? parents->place(*node, p, &own, &below) : computePlacement(*node, p, impl.spaceNode))) return false;
     bool reshaped = false;
     if (!native.geometryLinear.nearlyEquals(p.linear)) {
         applyShapeGeometry(body, native, p.linear);
@@ -242,6 +280,10 @@ bool placeBody(PhysicsWorld::Impl& impl, PhysicsBody& body, PhysicsBodyNative& n
     native.placed = true;
     native.placedParent = node->getParent();
     native.placedVersion = node->getTransformVersion();
+    if (below && isStatic)
+        keepSlide(native, *node, own);
+    else
+        native.slides = false;
     // Shapes of fixed bodies live in the static index, which the simulation refreshes only
     // when told: at once when their geometry was rebuilt, else a moved one waits until a
     // dynamic body comes near (PhysicsStaleIndex.cpp). Dynamic shapes are refreshed by every
@@ -266,6 +308,27 @@ bool placeBody(PhysicsWorld::Impl& impl, PhysicsBody& body, PhysicsBodyNative& n
             if (!isPositiveZero(cpBodyGetAngularVelocity(native.body))) cpBodySetAngularVelocity(native.body, 0.0);
         }
     }
+    return true;
+}
+
+// Places a fixed body straight below the space node whose node has only moved since its last
+// full placement (its SlideMemo holds for the node's shape version), as placeBody would: the
+// angle, the linear part and so the shapes' geometry stay, and the new centre waits stale like
+// any other move. False when the node's position is not finite (placeBody then decides).
+bool placeSlid(PhysicsWorld::Impl& impl, PhysicsBodyNative& native, const Node& node) {
+    const Vec2 centre = slidCentre(native.slide, node.getPosition());
+    if (!std::isfinite(centre.x) || !std::isfinite(centre.y)) return false;
+#ifndef NDEBUG
+    BodyPlacement full;
+    ParentTransforms check(impl.spaceNode);
+    assert(check.place(node, full) && sameBits(full.center, centre) && sameBits(full.angle, native.placement.angle) &&
+           "a node's shape changed without a new shape version, or its transform is no longer composed as "
+           "position minus the anchor's offset (see keepSlide)");
+#endif
+    const bool moved = !(native.placement.center == centre);
+    native.placement.center = centre;
+    native.placedVersion = node.getTransformVersion();
+    if (moved) markStale(impl, native);
     return true;
 }
 
@@ -506,6 +569,13 @@ void PhysicsWorld::step(float dt) {
             applyProperties(*body, n);
             body->propertiesDirty_ = false;
             cpSpaceReindexShapesForBody(space, n.body);
+        }
+        // A fixed body whose node only moved (nearly every one that moves) is placed from the
+        // node's position alone.
+        if (node && n.slides && n.placed && n.fixed && spaceNode && node->getParent() == spaceNode &&
+            n.placedParent == spaceNode && n.slideShape == node->getShapeVersion() && placeSlid(*impl_, n, *node)) {
+            impl_->lookMarks[i] = 0;
+            return;
         }
         if (!node || !keepsPlacement(n, *node, spaceNode)) placeBody(*impl_, *body, n, true, &parents);
         // Passed over from now until its node's geometry changes (see Impl::lookMarks).
