@@ -108,6 +108,8 @@ private:
         Kind kind[2];
     };
     static constexpr uint8_t FIRED_FIRST = 1, FIRED_SECOND = 2;
+    // Seconds: run()'s short descent takes levels whose first member is longer than this.
+    static constexpr float DESCENT_MIN_LENGTH = 2.f * TIME_EPSILON;
     // Started and not stopped since; level 0 has target_ for it.
     static constexpr uint8_t RUNNING = 4;
 

@@ -231,16 +231,22 @@ void Sequence::run(Sequence* s, std::size_t level, float t) {
     s->closeIdleWindow();
     for (;;) {
         // The descent through levels that keep running their first member, the next level: the
-        // general pass below for found == last == 0 with a first length above zero, which calls
-        // nothing, switches nothing and only hands the progress in. Kept to those operations, in
-        // that order, so the values are the general pass's own; the next level's duration is
-        // the first length itself (initWithMembers sets both from one value).
+        // general pass below for found == last == 0, which calls nothing, switches nothing and
+        // only hands the progress in, with the same operations in the same order. The next
+        // level's duration is the first length itself (initWithMembers sets both from one value).
+        //
+        // The general pass's snap of `local` to d never fires here, given d > DESCENT_MIN_LENGTH
+        // (2 × TIME_EPSILON) and fl(time + TIME_EPSILON) < d. Rounding is monotone and d is a
+        // float, so time + TIME_EPSILON < d exactly, i.e. d − time > TIME_EPSILON. If time >= d/2,
+        // d − time is exact (Sterbenz), so |fl(time − d)| = d − time > TIME_EPSILON. Otherwise
+        // d − time > d/2 > TIME_EPSILON exactly, and fl(d − time) >= d/2 (d/2 is a float), so
+        // again above TIME_EPSILON. (An infinite time passes the same way; NaN fails the test.)
+        // Levels with a shorter first member take the general pass.
         while (lv->last == 0 && lv->kind[0] == Kind::LEVEL) {
             const float time = t * duration;
             const float d = lv->length[0];
-            if (!(time + TIME_EPSILON < d) || !(d > 0.f)) break;
-            const float local = std::fabs(time - d) <= TIME_EPSILON ? d : time;
-            t = local / d;
+            if (!(time + TIME_EPSILON < d) || !(d > DESCENT_MIN_LENGTH)) break;
+            t = time / d;
             ++level;
             ++lv;
             if (!(lv->flags & RUNNING)) return;

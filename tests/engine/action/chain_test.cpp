@@ -276,7 +276,10 @@ TEST_F(ChainTest, ListsGiveMembersTheCallsOfChainsOfCalledPairs) {
                                            {'i', 0.1f, 0}, {'j', 0.15f, 0}};
     const std::vector<Member> tinyFirst = {{'a', 0.0002f, 0}, {'b', 0.0003f, 0}, {'c', 0.f, 0},  {'d', 0.0001f, 0},
                                            {'e', 0.5f, 0},    {'f', 0.2f, 0},    {'g', 0.1f, 0}, {'h', 0.3f, 0}};
+    const std::vector<Member> nearSlack = {{'a', 0.00021f, 0}, {'b', 0.f, 0},  {'c', 0.00002f, 0},
+                                           {'d', 0.00019f, 0}, {'e', 0.25f, 0}, {'f', 0.1f, 0}};
     const Case cases[] = {
+        {"first members near twice the slack, around each switch", nearSlack, aroundSwitches(nearSlack), 0, false},
         {"deep first members, frame by frame", deepFirst, frameSteps(2.15f, 130), 0, false},
         {"deep first members, around each switch", deepFirst, aroundSwitches(deepFirst), 0, false},
         {"deep first members, easing back and forth", deepFirst,
