@@ -22,6 +22,12 @@ namespace morvek {
 namespace {
 
 constexpr const char* EVENT_SCORE_UPDATE = "score_update";
+// The score is sent every frame: its event's name is a string made once, not one built from the
+// literal for each send.
+const std::string& scoreUpdateEventName() {
+    static const std::string name(EVENT_SCORE_UPDATE);
+    return name;
+}
 // Progress in hundredths of a percent; the goal is 10000.
 constexpr int SCORE_GOAL = 10000;
 constexpr float SCORE_SCALE = 100.f * 100.f;
@@ -186,7 +192,7 @@ void StageLayer::updateForScore(float) {
         // Negative while the hero is still left of the start.
         value = int((total - d) / total * SCORE_SCALE);
     }
-    engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(EVENT_SCORE_UPDATE, &value);
+    engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(scoreUpdateEventName(), &value);
 }
 
 float StageLayer::getDistance() const { return std::fabs(startPos_.x - goalPos_.x); }
