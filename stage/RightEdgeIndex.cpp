@@ -39,11 +39,35 @@ void RightEdgeIndex::detach() {
 }
 
 // Asked of nearly every moving child on every query: inline in the walk.
-inline bool RightEdgeIndex::surelyRightOf(const Moving& m, float x) {
-    if (!m.known || m.node->getShapeVersion() != m.refShape) return false;
-    const float posX = m.node->getPositionX();
-    const float low = m.refMaxX + (posX - m.refX) - (m.refSlack + SHIFT_SLACK * std::fabs(posX));
-    return low > x;  // false for NaN
+inline bool RightEdgeIndex::surelyRightOf(Moving& m, float x) {
+    const engine::Node& n = *m.node;
+    const float posX = n.getPositionX();
+    const uint32_t shape = n.getShapeVersion();
+    if (m.known && shape == m.refShape) {
+        const float low = m.refMaxX + (posX - m.refX) - (m.refSlack + SHIFT_SLACK * std::fabs(posX));
+        return low > x;  // false for NaN
+    }
+    // A shape that changes from query to query (a turning or growing child) would need its box
+    // worked out on every one; one that changed once is worked out again, which gives the
+    // shifted edge back for the moves to come.
+    const bool changing = shape != m.lastShape;
+    m.lastShape = shape;
+    return changing && anchorRightOf(n, posX, x);
+}
+
+bool RightEdgeIndex::anchorRightOf(const engine::Node& n, float posX, float x) {
+    // The anchor point of a node whose anchor lies within its content (or that ignores it: the
+    // origin corner) is a point of the content, and the position is where the transform takes
+    // it, so the box, the bounds of the transformed content, reaches at least the position
+    // whatever the angle and scale. Its corners and edge are some float roundings of terms no
+    // larger than the |position| and the scaled extent |sx·w| + |sy·h|: the same slack as the
+    // shifted edge's covers them.
+    const engine::Vec2& a = n.getAnchorPoint();
+    if (!n.isIgnoreAnchorPointForPosition() && !(a.x >= 0.f && a.x <= 1.f && a.y >= 0.f && a.y <= 1.f)) return false;
+    const engine::Size& size = n.getContentSize();
+    const float extent = std::fabs(n.getScaleX() * size.width) + std::fabs(n.getScaleY() * size.height);
+    const float low = posX - SHIFT_SLACK * (1.f + std::fabs(posX) + 3.f * extent);
+    return low > x;  // false for NaN, and for an infinite extent
 }
 
 void RightEdgeIndex::collectAtOrLeftOf(float x, std::vector<engine::Node*>& out) {
@@ -119,7 +143,7 @@ void RightEdgeIndex::childGeometryChanged(engine::Node* child) {
 }
 
 void RightEdgeIndex::startMoving(engine::Node* child) {
-    moving_.push_back(Moving{child, child->getTransformVersion(), 0});
+    moving_.push_back(Moving{child, child->getTransformVersion(), 0, child->getShapeVersion()});
 }
 
 float RightEdgeIndex::workOut(Moving& m) {

@@ -7,8 +7,11 @@
 // by its box's right edge, so a query reads only the front of that list. A moving child whose
 // shape (Node::getShapeVersion) is the one of its last worked-out box has only moved: its right
 // edge is then that box's edge shifted by the move, up to rounding, and while that shift stays
-// clearly right of x the box is not worked out again. The bound only skips children that are
-// surely not to be handed out; every other answer comes from the full box.
+// clearly right of x the box is not worked out again. A child whose shape changes from query to
+// query (turning, growing) and whose anchor lies in its content has a box that reaches at least
+// its position, and is judged by that while the position stays clearly right of x. The bounds
+// only skip children that are surely not to be handed out; every other answer comes from the
+// full box.
 // Invariant: every child of the owner is in exactly one of the two lists, and a resting child is
 // armed and has the box it was filed under. The index is the owner's ChildWatch and keeps the
 // invariant from it: a child that arrives is moving, one that leaves is dropped, a resting child
@@ -60,6 +63,7 @@ private:
         engine::Node* node;
         uint32_t version;  // the child's transform version at the last query
         uint32_t quiet;    // queries in a row that found that version unchanged
+        uint32_t lastShape;  // the child's shape version at the last query that looked at it
         // The last box worked out: the child's shape version and x position then, and its right
         // edge. Valid when `known`; `exact` while the version is still the one it was worked out
         // for (then refMaxX is the box's edge now).
@@ -80,7 +84,10 @@ private:
     // The child's right edge now, from its box; remembers the box's reference values in `m`.
     static float workOut(Moving& m);
     // True when the child's right edge is surely greater than x without working its box out.
-    static bool surelyRightOf(const Moving& m, float x);
+    // Notes the shape version it saw in `m`.
+    static bool surelyRightOf(Moving& m, float x);
+    // The same from the child's position alone, for a child whose anchor lies in its content.
+    static bool anchorRightOf(const engine::Node& n, float posX, float x);
     // Files a quiet child under its box's right edge and arms it.
     void rest(engine::Node* child, float maxX);
     // The filed entry of `child`, found by the box it was filed under, or null.

@@ -133,8 +133,9 @@ TEST_F(RightEdgeIndexTest, FiledChildChangedIsSeenOnTheNextQuery) {
 }
 
 // A child that moves on every query is judged by its box shifted by the move while its shape
-// stays; that must hand it out on the very query its edge reaches x, also far from the origin,
-// by steps of a hair, and when its shape changes while it moves.
+// stays, or by its position while its shape keeps changing; that must hand it out on the very
+// query its edge reaches x, also far from the origin, by steps of a hair, and when its shape
+// changes while it moves.
 TEST_F(RightEdgeIndexTest, MovingChildIsHandedOutOnTheQueryItsEdgeReachesX) {
     const struct {
         const char* name;
@@ -167,6 +168,25 @@ TEST_F(RightEdgeIndexTest, MovingChildIsHandedOutOnTheQueryItsEdgeReachesX) {
          [](Node* n, int k) {
              if (k == 10) n->setRotation(180.f);
          }},
+        // A shape that changes on every query is judged from the position alone while the
+        // anchor lies in the content; outside it the content may lie wholly left of the
+        // position, so the box must be worked out.
+        {"turns on every query", 100.f, 1.f, [](Node*) {},
+         [](Node* n, int k) { n->setRotation(float(k) * 7.f); }},
+        {"grows on every query", 100.f, 1.f, [](Node*) {},
+         [](Node* n, int k) { n->setScaleX(1.f + float(k) * 0.05f); }},
+        {"ignores its anchor and turns on every query", 100.f, 1.f,
+         [](Node* n) { n->setIgnoreAnchorPointForPosition(true); },
+         [](Node* n, int k) { n->setRotation(float(k)); }},
+        {"anchored outside its content, turning on every query", 100.f, 1.f,
+         [](Node* n) { n->setAnchorPoint(engine::Vec2(3.f, 0.5f)); },
+         [](Node* n, int k) { n->setRotation(float(k % 2)); }},
+        {"anchored below its content, growing on every query", 100.f, 1.f,
+         [](Node* n) {
+             n->setAnchorPoint(engine::Vec2(0.5f, -1.f));
+             n->setRotation(90.f);
+         },
+         [](Node* n, int k) { n->setScaleY(1.f + float(k % 2) * 0.5f); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
