@@ -34,9 +34,12 @@ struct Linear2 {
 };
 
 // Where a body's node puts it in world space.
-struct BodyPlacement {
+struct Placement {
     Vec2 center;      // world position of the centre of the node's content rectangle
     float angle = 0;  // radians, counter-clockwise (nodes turn clockwise in degrees)
+};
+// With the linear part it was worked out with (which the shapes' geometry follows).
+struct BodyPlacement : Placement {
     Linear2 linear;   // parent space to world space
 };
 
@@ -52,7 +55,7 @@ struct SlideMemo {
 };
 
 // Laid out for the step's walk: a fixed body whose node moved reads its record up to `slide`
-// (the first 72 bytes) and, while it waits stale, its entry in PhysicsWorld::Impl::stale.
+// (the first 56 bytes) and, while it waits stale, its entry in PhysicsWorld::Impl::stale.
 struct PhysicsBodyNative {
     bool inSpace = false;
     bool placed = false;
@@ -66,7 +69,7 @@ struct PhysicsBodyNative {
     // the world's space node keeps its placement while neither changes.
     uint32_t placedVersion = 0;
     const Node* placedParent = nullptr;
-    BodyPlacement placement;  // where the node last put the body (the simulation's body too, unless stale)
+    Placement placement;  // where the node last put the body (the simulation's body too, unless stale)
     uint32_t staleSlot = 0;
     // `slide` holds for the node at shape version `slideShape` when `slides`. Set or cleared by
     // every full placement; only used while `placed` (a body that joins, or a new space node,

@@ -29,7 +29,7 @@ struct LockGuard {
 
 bool isPositiveZero(double v) { return v == 0.0 && !std::signbit(v); }
 
-bool samePlacement(const BodyPlacement& a, const BodyPlacement& b) {
+bool samePlacement(const Placement& a, const Placement& b) {
     return a.center == b.center && a.angle == b.angle;
 }
 
@@ -189,7 +189,7 @@ bool standsAt(cpBody* body, cpVect to) {
 }  // namespace
 
 void applyPlacement(PhysicsBodyNative& native) {
-    const BodyPlacement& p = native.placement;
+    const Placement& p = native.placement;
     const cpVect to = toCp(p.center);
     if (native.fixed || !standsAt(native.body, to)) cpBodySetPosition(native.body, to);
     // Setting the very angle it has would only compute the same transform again, and most
@@ -276,7 +276,7 @@ bool placeBody(PhysicsWorld::Impl& impl, PhysicsBody& body, PhysicsBodyNative& n
         reshaped = true;
     }
     const bool moved = !native.placed || !samePlacement(native.placement, p) || !isStatic;
-    native.placement = p;
+    native.placement = static_cast<const Placement&>(p);  // the linear part is kept as geometryLinear
     native.placed = true;
     native.placedParent = node->getParent();
     native.placedVersion = node->getTransformVersion();
