@@ -52,7 +52,7 @@ protected:
     bool firstTick_ = true;  // before elapsed_: fills the gap after duration_
     double elapsed_ = 0.0;   // double: a long action summed from many small steps must not drift
 
-    friend class RepeatForever;  // runs the clock of an inner action that keeps this one's
+    friend class RepeatForever;  // runs this clock for its inner action (RepeatForever::stepInner)
 };
 
 // Runs actions one after another; duration = sum. Zero-length members (instants) act exactly
@@ -201,7 +201,7 @@ public:
     RepeatForever* clone() const override;
     RepeatForever* reverse() const override;
     void startWithTarget(Node* target) override;
-    // Final, so that stepUntilDone() may step without a lookup and answer without a call.
+    // Final: stepUntilDone() is the step itself and answers "not done" without asking isDone().
     void step(float dt) final;
     bool isDone() const final { return false; }
     bool stepUntilDone(float dt) final;
