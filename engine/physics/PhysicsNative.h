@@ -89,7 +89,8 @@ struct PhysicsBodyNative {
 // by the stale margin: the indexed box (set when the body turns stale) and a box holding the
 // shapes at its placement (set again whenever the placement moves while stale; nothing else it
 // is made from changes while the body waits). Kept in one array, the boxes tested before every
-// step first, so that the test reads one line an entry and no body.
+// step first, so that the test reads one line an entry and no body; and only for the entries
+// whose StaleSpan (a second array) meets the dynamic boxes' reach along x.
 struct alignas(64) StaleEntry {
     cpBB nearIndexed;
     cpBB nearPlaced;
@@ -97,6 +98,13 @@ struct alignas(64) StaleEntry {
     cpVect indexedPosition;   // the body's position and angle when indexed
     double indexedAngle;
     PhysicsBodyNative* native;
+};
+
+// How far a stale entry's two near boxes reach along x: the near test passes over an entry
+// whose span lies wholly left or right of every dynamic box without reading the entry.
+struct StaleSpan {
+    double l;  // the smaller left edge of nearIndexed and nearPlaced
+    double r;  // the larger right edge
 };
 
 struct PhysicsWorld::Impl {
@@ -133,6 +141,7 @@ struct PhysicsWorld::Impl {
     std::vector<Op> pending;
     std::size_t pendingHead = 0;
     std::vector<StaleEntry> stale;  // fixed bodies whose shapes wait to be re-indexed
+    std::vector<StaleSpan> staleSpans;  // parallel to `stale`, set wherever an entry's near boxes are
     std::vector<cpBB> dynamicBoxes;         // step(): reused from step to step
     Node* spaceNode = nullptr;  // see PhysicsWorld::setSpaceNode; not retained
     bool destroying = false;

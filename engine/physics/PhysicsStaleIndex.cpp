@@ -76,12 +76,22 @@ inline cpBB currentBox(PhysicsBodyNative& native, const StaleEntry& e) {
     return cpBBNew(was.l + d.x, was.b + d.y, was.r + d.x, was.t + d.y);
 }
 
+// A left edge that is not a number gives the other box's (a box with one meets nothing), or
+// none at all when it is the second: a span with one is never passed over.
+inline StaleSpan spanOf(const StaleEntry& e) {
+    const cpBB& i = e.nearIndexed;
+    const cpBB& p = e.nearPlaced;
+    return {i.l < p.l ? i.l : p.l, i.r > p.r ? i.r : p.r};
+}
+
 void dropSlot(PhysicsWorld::Impl& impl, PhysicsBodyNative& native) {
     std::vector<StaleEntry>& v = impl.stale;
     StaleEntry& slot = v[native.staleSlot];
     slot = v.back();
     slot.native->staleSlot = native.staleSlot;
     v.pop_back();
+    impl.staleSpans[native.staleSlot] = impl.staleSpans.back();
+    impl.staleSpans.pop_back();
     native.stale = false;
 }
 
@@ -96,16 +106,15 @@ void reindexAllStale(PhysicsWorld::Impl& impl) {
         settle(*e.native, impl.space);
     }
     impl.stale.clear();
+    impl.staleSpans.clear();
 }
 
 }  // namespace
 
-void markStale(PhysicsWorld::Impl& impl, PhysicsBodyNative& native) {
-    if (native.stale) {
-        StaleEntry& e = impl.stale[native.staleSlot];
-        e.nearPlaced = grown(currentBox(native, e));  // only the placement moved
-        return;
-    }
+namespace {
+
+// Kept apart from a waiting body's next move, which is most marks and needs none of its frame.
+__attribute__((noinline)) void markFresh(PhysicsWorld::Impl& impl, PhysicsBodyNative& native) {
     // The simulation's body and shapes are still where they were indexed.
     StaleEntry e;
     e.indexedBox = shapesBox(native);
@@ -118,6 +127,19 @@ void markStale(PhysicsWorld::Impl& impl, PhysicsBodyNative& native) {
     native.stale = true;
     native.staleSlot = uint32_t(impl.stale.size());
     impl.stale.push_back(e);
+    impl.staleSpans.push_back(spanOf(e));
+}
+
+}  // namespace
+
+void markStale(PhysicsWorld::Impl& impl, PhysicsBodyNative& native) {
+    if (!native.stale) {
+        markFresh(impl, native);
+        return;
+    }
+    StaleEntry& e = impl.stale[native.staleSlot];
+    e.nearPlaced = grown(currentBox(native, e));  // only the placement moved
+    impl.staleSpans[native.staleSlot] = spanOf(e);
 }
 
 void settleStale(PhysicsWorld::Impl& impl, PhysicsBodyNative& native) {
@@ -143,8 +165,21 @@ void reindexStaleNear(PhysicsWorld::Impl& impl, const std::vector<cpBB>& dynamic
         return;
     }
     if (dynamicBoxes.empty()) return;
+    // Where along x the dynamic boxes lie. A coordinate that is not a number is left out: a box
+    // with one meets nothing (every comparison with it fails).
+    double left = INFINITY, right = -INFINITY;
+    for (const cpBB& d : dynamicBoxes) {
+        left = d.l < left ? d.l : left;
+        right = d.r > right ? d.r : right;
+    }
     std::vector<StaleEntry>& v = impl.stale;
+    const std::vector<StaleSpan>& spans = impl.staleSpans;
     for (std::size_t i = 0; i < v.size();) {
+        // Both near boxes start right of every box's right edge or end left of every left edge.
+        if (spans[i].l > right || spans[i].r < left) {
+            ++i;
+            continue;
+        }
         const StaleEntry& e = v[i];
         bool meets = false;
         for (const cpBB& d : dynamicBoxes)

@@ -116,5 +116,52 @@ TEST_F(StaleIndex, FixedBodiesMovedFarAwayAreMetAsIfTheyHadStoodThereAllAlong) {
     }
 }
 
+// The waiting bodies are passed over by where they reach along x before their boxes are read.
+// What is passed over must be exactly what the boxes would have ruled out, whichever side of the
+// dynamic bodies a waiting body lies on and wherever it sits in the waiting list.
+TEST_F(StaleIndex, WaitingBodiesPassedOverAlongXAreOnlyThoseNoDynamicBodyCanMeet) {
+    const Place FAR_LEFT{Vec2(-300, 40)};
+    const Place DECOY_START{Vec2(700, 300)};
+    struct SpanCase {
+        const char* what;
+        std::vector<Place> platform;  // before each step, keeping the last
+        int decoyLeavesAt;            // -1: the decoy stays (waiting far to the right)
+        int begins;                   // contacts of the hero with the platform
+    };
+    const SpanCase cases[] = {
+        {"came from far left of every dynamic body to under the hero", held<Place>({{2, FAR_LEFT}, {1, UNDER}}), -1, 1},
+        // Its span must hold the box it was indexed with: that one is still in the simulation.
+        {"indexed under the hero, moved far to the left before it passes", held<Place>({{2, UNDER}, {1, FAR_LEFT}}), -1, 0},
+        {"indexed under the hero, moved far to the right before it passes", held<Place>({{2, UNDER}, {1, FAR}}), -1, 0},
+        // The decoy waits ahead of the platform in the list; when it leaves, the platform takes
+        // its slot and must take its span along.
+        {"waiting under the hero's path when a body before it in the list leaves",
+         held<Place>({{2, OTHER_FAR}, {1, UNDER}}), 4, 1},
+        {"waiting far from every dynamic body", held<Place>({{2, OTHER_FAR}, {1, FAR}}), 4, 0},
+    };
+    const std::vector<Vec2> falling = held<Vec2>({{25, Vec2(0, -4)}});
+    for (const SpanCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        events.clear();
+        Node* decoy = addNode("decoy", DECOY_START.at, Size(100, 10), boxBody(Size(100, 10), false));
+        Node* platform = addNode("platform", c.platform[0].at, Size(100, 10), boxBody(Size(100, 10), false));
+        // A second dynamic body, standing still far to the left, joins before the hero: the
+        // dynamic boxes' reach along x must come from all of them.
+        addNode("bystander", Vec2(-600, 120), Size(10, 10), boxBody(Size(10, 10), true));
+        Node* hero = addNode("hero", Vec2(100, 120), Size(10, 10), boxBody(Size(10, 10), true));
+        for (int i = 0; i < STEPS; ++i) {
+            if (i == 1) decoy->setPosition(FAR.at);  // waits first, in front of the platform
+            if (i == c.decoyLeavesAt) decoy->removeFromParent();
+            platform->setPosition(c.platform[std::min(std::size_t(i), c.platform.size() - 1)].at);
+            if (std::size_t(i) < falling.size()) hero->setPosition(hero->getPosition() + falling[std::size_t(i)]);
+            step();
+        }
+        EXPECT_EQ(count("begin hero platform"), c.begins);
+        EXPECT_EQ(count("begin decoy") + count("begin bystander"), 0);
+    }
+}
+
 }  // namespace
 }  // namespace engine::test
