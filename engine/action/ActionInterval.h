@@ -419,6 +419,36 @@ protected:
     unsigned executedLoops_ = 0;
 
 private:
+    // Quiet window: while an update before the end has max(0, t × duration) in [quietFrom_,
+    // quietTo_] (seconds) and the animation still has the frame count, loop count and delay the
+    // window was worked out for, the update would change nothing (no loop restart, no frame
+    // due), so it returns at once. Opened by an update that ran in full before the end, as the
+    // span over which that update's decisions stay the same; empty (from > to) after a start.
+    // Exact, not estimated: the bounds are checked with the update's own expressions
+    // (loopAt, frameDue), which are monotone in the time.
+    float quietFrom_ = 1.f;
+    float quietTo_ = 0.f;
+    int quietFrames_ = 0;
+    unsigned quietLoops_ = 0;
+    float quietDelay_ = 0.f;
+    // The loop a time (seconds, >= 0) falls in, for a loop of loopLength > 0 seconds.
+    static unsigned loopAt(float time, float loopLength, unsigned loops) {
+        // The quotient is positive (time >= 0, loopLength > 0), so truncation is its floor.
+        return std::min(unsigned((time + TIME_EPSILON) / loopLength), loops - 1);
+    }
+    // Whether frame i starts at or before inLoop seconds into a loop.
+    bool frameDue(int i, float inLoop) const { return splitTimes_[std::size_t(i)] <= inLoop + TIME_EPSILON; }
+    // update() past the quiet window's test.
+    void updateInFull(float t);
+    // Floats openQuietWindow steps its estimated bound down before it leaves the window shut.
+    static constexpr int QUIET_BOUND_STEPS = 16;
+    // After an update at `time` (seconds, >= 0) in loop `loop` that ran in full.
+    void openQuietWindow(float time, unsigned loop, int frames, unsigned loops, float delay, float loopLength);
+    bool isQuiet(float time, unsigned loop, unsigned loops, float loopLength) const {
+        return loopAt(time, loopLength, loops) == loop &&
+               (nextFrame_ >= quietFrames_ || !frameDue(nextFrame_, time - float(loop) * loopLength));
+    }
+
     // The target as a sprite (null when it is none), looked up at each start and whenever the
     // target changes: a frame loop updates every frame, and the type check costs more than the
     // rest of the update.

@@ -1,4 +1,6 @@
 // Frame animation and the sprite-only instants.
+#include <cmath>
+#include <functional>
 #include <vector>
 
 #include "ActionFixture.h"
@@ -83,6 +85,107 @@ TEST_F(AnimateTest, OneAnimateRunOnAPlainNodeThenOnASpriteAnimatesTheSprite) {
     node->stopAllActions();
     sprite->runAction(animate.get());
     EXPECT_EQ(record(7), repeated({{1, 6}, {2, 1}}));
+}
+
+// Most updates of a frame loop fall between two frame starts and change nothing; such updates
+// may return early, but the frame changes and loop restarts must come on the very update they
+// would come on otherwise, however the progress moves and whatever is edited in between. Each
+// step either updates the animate with a progress or edits something while it runs; the frame
+// shown is checked after every update.
+TEST_F(AnimateTest, UpdatesBetweenFrameStartsChangeNothingUntilAFrameOrLoopIsDue) {
+    struct Step {
+        float t;                      // the update's progress; ignored when edit is set
+        std::function<void()> edit;  // an edit instead of an update
+    };
+    struct Case {
+        const char* name;
+        unsigned loops;
+        std::vector<Step> steps;
+        std::vector<int> shown;  // after each update, in order
+    };
+    // Three frames of 0.1 s a loop: frame i of loop k starts at (0.3 k + 0.1 i) s.
+    RefPtr<Animate> animate;
+    auto anim = [&] { return animate->getAnimation(); };
+    auto at = [](float t) { return Step{t, nullptr}; };
+    auto edit = [](std::function<void()> f) { return Step{0.f, std::move(f)}; };
+    const Case cases[] = {
+        {"forward, back before the window, forward over the next start",
+         1,
+         {at(0.5f), at(0.1f), at(0.55f), at(0.9f)},
+         {2, 2, 2, 3}},
+        // At 0.15 s in loop 0; a delay of 0.05 s makes loops of 0.15 s, so 0.156 s is loop 1.
+        {"delay shortened: a loop restart comes early", 2, {at(0.25f), edit([&] { anim()->setDelayPerUnit(0.05f); }), at(0.26f)}, {2, 1}},
+        // In loop 1 at 0.35 s; with one loop 0.36 s is loop 0 again, where frames 1 and 2 are due.
+        {"loops cut to one: frames of the last loop fall due", 2, {at(0.35f / 0.6f), edit([&] { anim()->setLoops(1); }), at(0.36f / 0.6f)}, {1, 3}},
+        // 0.15 s into 0.3 s; then 0.55 of 0.4 s is 0.22 s, past frame 2's start.
+        {"duration lengthened: the window is in seconds, not progress", 1,
+         {at(0.5f), edit([&] { animate->setDuration(0.4f); }), at(0.55f)}, {2, 3}},
+        {"restarted between two updates: frame 0 again", 1,
+         {at(0.2f), edit([&] {
+              animate->stop();
+              sprite->setSpriteFrame(frames[0].get());
+              animate->startWithTarget(sprite);
+          }),
+          at(0.25f)},
+         {1, 1}},
+        // Every frame of loop 0 shown at 0.25 s: the window still ends before loop 1 starts.
+        {"all frames of a loop shown: the next loop still restarts", 2,
+         {at(0.25f / 0.6f), at(0.28f / 0.6f), at(0.31f / 0.6f)}, {3, 3, 1}},
+    };
+    for (const Case& c : cases) {
+        sprite->setSpriteFrame(frames[0].get());
+        animate = Animate::create(animation(c.loops, false));
+        animate->startWithTarget(sprite);
+        std::vector<int> seen;
+        for (const Step& s : c.steps) {
+            if (s.edit) {
+                s.edit();
+                continue;
+            }
+            animate->update(s.t);
+            seen.push_back(shown());
+        }
+        EXPECT_EQ(seen, c.shown) << c.name;
+        animate->stop();
+    }
+}
+
+// Progress stepping forward by tiny amounts across frame starts and loop ends: the frame shown
+// after each update must be the one a fresh animate shows at that progress, so no update
+// returns early on the far side of a frame start, to the last float.
+TEST_F(AnimateTest, FrameStartsAreMetToTheLastFloatUnderTinySteps) {
+    for (unsigned loops : {1u, 3u}) {
+        // A duration of 1 s makes the progress the time itself, so every float time is reached.
+        RefPtr<Animate> animate = Animate::create(animation(loops, false));
+        animate->setDuration(1.f);
+        sprite->setSpriteFrame(frames[0].get());
+        animate->startWithTarget(sprite);
+        auto check = [&](float t) {
+            animate->update(t);
+            const int incremental = shown();
+            RefPtr<Animate> fresh = Animate::create(animation(loops, false));
+            fresh->setDuration(1.f);
+            fresh->startWithTarget(sprite);
+            fresh->update(t);
+            EXPECT_EQ(incremental, shown()) << "loops " << loops << ", t " << t;
+            fresh->stop();
+            sprite->setSpriteFrame(frames[std::size_t(incremental)].get());
+            return incremental == shown();
+        };
+        // Around each start (loop k, frame i), whose slack puts the change near start - 0.1 ms:
+        // steps of 1 us, then every float in the last few ulps before and after the slack.
+        for (unsigned k = 0; k < loops; ++k) {
+            for (int i = 0; i < 3; ++i) {
+                const float start = 0.3f * float(k) + 0.1f * float(i);
+                const float slack = start - 1e-4f;
+                float time = std::max(0.f, start - 3e-4f);
+                for (; time < slack - 1e-5f; time += 1e-6f) ASSERT_TRUE(check(time));
+                for (; time < slack + 1e-5f; time = std::nextafter(time, 1.f)) ASSERT_TRUE(check(time));
+                for (; time < start + 1e-4f; time += 1e-6f) ASSERT_TRUE(check(time));
+            }
+        }
+        animate->stop();
+    }
 }
 
 TEST_F(AnimateTest, FlipActsOnSpritesOnly) {
