@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 
 #include "engine/scene/Node.h"
 
@@ -10,6 +11,12 @@
 namespace engine {
 
 namespace {
+
+// Finite and not zero (false for NaN).
+bool isFiniteNonZero(float v) {
+    const float m = std::fabs(v);
+    return m > 0.f && m <= std::numeric_limits<float>::max();
+}
 
 // Sine and cosine of a clockwise angle in degrees, exact at multiples of 90 so a quarter turn
 // maps a box onto a box without float dust.
@@ -124,6 +131,27 @@ void Node::refreshBoundingBox() const {
     const AffineTransform t = getNodeToParentTransform();
     // Rect's far edges are origin + size: 0 + w, which is +0 for a width of -0.
     const float w = 0.f + contentSize_.width, h = 0.f + contentSize_.height;
+    if (rotation_ == 0.f) {
+        // Unrotated, b and c are products of a zero and the scales. When the scaled extents a·w
+        // and d·h are finite, so are the scales and the size, and every product below with b, c
+        // or a 0 is a (signed) zero; adding zeros to an extent gives the extent's value, and
+        // adding that to a translation that is finite and not zero gives the same bits whatever
+        // the zeros' signs. So the corners are tx and a·w + tx across, ty and d·h + ty up, and
+        // the running min and max of four corners that are two values, each twice, are the min
+        // and max of the two. A translation of zero takes the general path (its sign depends on
+        // the zeros'). The test is on a product and a sum: a finite product that is not zero has
+        // finite factors that are not zero, a finite sum finite terms; the rare false no (an
+        // overflow or underflow of the test itself) only takes the general path.
+        const float aw = t.a * w, dh = t.d * h;
+        if (isFiniteNonZero(t.tx * t.ty) && std::isfinite(aw + dh)) {
+            const float farX = aw + t.tx, farY = dh + t.ty;
+            const float minX = std::min(t.tx, farX), maxX = std::max(t.tx, farX);
+            const float minY = std::min(t.ty, farY), maxY = std::max(t.ty, farY);
+            box_ = Rect(minX, minY, maxX - minX, maxY - minY);
+            boxVersion_ = transformVersion_;
+            return;
+        }
+    }
     const float x0 = t.a * 0.f + t.c * 0.f + t.tx, y0 = t.b * 0.f + t.d * 0.f + t.ty;
     const float x1 = t.a * w + t.c * 0.f + t.tx, y1 = t.b * w + t.d * 0.f + t.ty;
     const float x2 = t.a * 0.f + t.c * h + t.tx, y2 = t.b * 0.f + t.d * h + t.ty;

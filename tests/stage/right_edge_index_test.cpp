@@ -265,6 +265,55 @@ TEST_F(RightEdgeIndexTest, FiledChildrenLeaveAndArriveAnywhereInTheList) {
     }
 }
 
+// Filed children are handed out by right edge, and those of one edge in the order they were
+// filed, wherever a newcomer's place is (at the back, between others, in a slot dropped at the
+// front) and after one of that edge leaves from deep in the list (found by its edge, not by a
+// look at the front few).
+TEST_F(RightEdgeIndexTest, FiledChildrenOfOneEdgeAreHandedOutInFilingOrder) {
+    // A step files a child of right edge `edge`, or, for a negative edge, removes the child
+    // filed at step -edge - 1.
+    const struct {
+        const char* name;
+        std::vector<float> steps;
+    } cases[] = {
+        {"one edge, filed at the back", {5.f, 5.f, 5.f}},
+        {"one edge, filed between others", {1.f, 5.f, 9.f, 5.f, 5.f, 9.f}},
+        {"one edge, filed in a slot dropped at the front", {1.f, 2.f, 3.f, 4.f, -1.f, 2.f, 2.f}},
+        {"one edge, one of them leaves from deep in the list",
+         {1.f, 2.f, 3.f, 4.f, 5.f, 6.f, 7.f, 8.f, 9.f, 10.f, 10.f, 10.f, -11.f, 10.f, 11.f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RefPtr<Node> owner(Node::create());
+        RightEdgeIndex index;
+        index.attach(owner.get());
+        std::vector<Node*> filed;  // in filing order; null once removed
+        std::vector<Node*> out;
+        for (const float step : c.steps) {
+            if (step < 0.f) {
+                Node*& gone = filed[std::size_t(-step) - 1];
+                owner->removeChild(gone, true);
+                gone = nullptr;
+                continue;
+            }
+            Node* child = box(step - 1.f, 1.f);
+            owner->addChild(child);
+            filed.push_back(child);
+            for (uint32_t q = 0; q <= RightEdgeIndex::REST_QUERIES; ++q) query(index, -1000.f);
+            ASSERT_EQ(index.movingCount(), 0u);
+        }
+        std::vector<Node*> expected;
+        for (Node* n : filed)
+            if (n) expected.push_back(n);
+        std::stable_sort(expected.begin(), expected.end(), [](Node* a, Node* b) {
+            return a->getBoundingBox().getMaxX() < b->getBoundingBox().getMaxX();
+        });
+        out.clear();
+        index.collectAtOrLeftOf(1000.f, out);  // as handed out, unsorted
+        EXPECT_EQ(out, expected);
+    }
+}
+
 // A moving child someone else armed is no filed child: it leaves the index like any moving one.
 TEST_F(RightEdgeIndexTest, MovingChildArmedBySomeoneElseLeavesCleanly) {
     RefPtr<Node> owner(Node::create());

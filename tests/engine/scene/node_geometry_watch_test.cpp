@@ -59,6 +59,19 @@ TEST_F(NodeGeometryWatch, BoxIsTheTransformedContentRectToTheBit) {
         {"infinite position", {-INF, 1.f}, {0.5f, 0.5f}, {6.f, 4.f}, 1.f, 1.f, 0.f, false},
         {"NaN scale", {1.f, 1.f}, {0.5f, 0.5f}, {6.f, 4.f}, 1.f, NaN, 0.f, false},
         {"NaN size", {1.f, 1.f}, {0.5f, 0.5f}, {NaN, 4.f}, 1.f, 1.f, 0.f, false},
+        // Where an unrotated box's corners stop being its translation and far edges to the bit.
+        {"anchor offset cancels the position", {3.f, 2.f}, {0.5f, 0.5f}, {6.f, 4.f}, 1.f, 1.f, 0.f, false},
+        {"far edge at zero", {0.f, -0.f}, {1.f, 1.f}, {6.f, 4.f}, 1.f, 1.f, 0.f, false},
+        {"far edge at zero, flipped", {6.f, 4.f}, {0.f, 0.f}, {6.f, 4.f}, -1.f, -1.f, 0.f, false},
+        {"negative size", {5.f, 5.f}, {0.5f, 0.5f}, {-6.f, -4.f}, 1.f, 1.f, 0.f, false},
+        {"scaled extent underflows", {5.f, 5.f}, {0.f, 0.f}, {1e-30f, 4.f}, 1e-20f, 1.f, 0.f, false},
+        {"scaled extent overflows", {5.f, 5.f}, {0.f, 0.f}, {6.f, 3e38f}, 1.f, 10.f, 0.f, false},
+        {"translation overflows", {3e38f, 5.f}, {-1.f, 0.f}, {3e38f, 4.f}, 1.f, 1.f, 0.f, false},
+        {"infinite size", {5.f, 5.f}, {0.f, 0.f}, {INF, 4.f}, 1.f, 1.f, 0.f, false},
+        {"infinite size, anchor ignored", {5.f, 5.f}, {0.5f, 0.5f}, {INF, 4.f}, 1.f, 1.f, 0.f, true},
+        {"infinite scale, anchor ignored", {5.f, 5.f}, {0.5f, 0.5f}, {6.f, 4.f}, 1.f, -INF, 0.f, true},
+        {"NaN position", {NaN, 5.f}, {0.5f, 0.5f}, {6.f, 4.f}, 1.f, 1.f, 0.f, false},
+        {"subnormal translation", {1e-40f, 5.f}, {0.f, 0.f}, {6.f, 4.f}, 1.f, 1.f, 0.f, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
