@@ -440,7 +440,8 @@ private:
     bool frameDue(int i, float inLoop) const { return splitTimes_[std::size_t(i)] <= inLoop + TIME_EPSILON; }
     // update() past the quiet window's test.
     void updateInFull(float t);
-    // Floats openQuietWindow steps its estimated bound down before it leaves the window shut.
+    // At most this many floats openQuietWindow steps its estimated bound down by; past them it
+    // leaves the window shut (the full update then runs, which is always right).
     static constexpr int QUIET_BOUND_STEPS = 16;
     // After an update at `time` (seconds, >= 0) in loop `loop` that ran in full.
     void openQuietWindow(float time, unsigned loop, int frames, unsigned loops, float delay, float loopLength);
