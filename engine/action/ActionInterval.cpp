@@ -255,9 +255,19 @@ void ScaleBy::startWithTarget(Node* target) {
 
 namespace {
 
+// The byte from + (to - from) × t, rounded half away from zero and clamped to [0, 255]. Near the
+// byte's range the rounding is done in line, giving the byte the library's round would: the
+// integer part is exact in an int and the fraction x − trunc(x) exact in a float; below zero
+// every value ends as 0 either way, so only upward halves need rounding. Beyond that range
+// (and for NaN) the library call stays.
 uint8_t lerpByte(uint8_t from, uint8_t to, float t) {
-    float v = std::round(float(from) + (float(to) - float(from)) * t);
-    return uint8_t(std::clamp(v, 0.f, 255.f));
+    const float x = float(from) + (float(to) - float(from)) * t;
+    if (x >= -1.f && x <= 256.f) {
+        float r = float(int(x));
+        if (x - r >= 0.5f) r += 1.f;
+        return uint8_t(std::clamp(r, 0.f, 255.f));
+    }
+    return uint8_t(std::clamp(std::round(x), 0.f, 255.f));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // Movement and easing: reverses, jumps, relative moves, ease curves, follow, splines.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -249,6 +250,42 @@ TEST_F(MotionTest, SplineIsRelativeToOtherMovement) {
     frames(30);
     EXPECT_NEAR(node->getPositionX(), 100.f, 1e-2f);
     EXPECT_NEAR(node->getPositionY(), 20.f, 1e-2f);
+}
+
+// Fades and tints round the blended byte half away from zero and clamp it to [0, 255], whatever
+// the progress (an easing curve may leave [0, 1]). Checked at every float within a few steps of
+// each half-way point, rising and falling, against the library's round.
+TEST_F(MotionTest, FadedAndTintedBytesRoundHalvesAwayFromZero) {
+    struct Case {
+        uint8_t from, to;
+    };
+    auto expected = [](const Case& c, float t) {
+        return uint8_t(std::clamp(std::round(float(c.from) + (float(c.to) - float(c.from)) * t), 0.f, 255.f));
+    };
+    for (const Case c : {Case{0, 255}, Case{255, 0}, Case{10, 13}, Case{200, 3}}) {
+        std::vector<float> ts = {-2.f, -0.5f, -0.01f, 0.f, 1.f, 1.01f, 1.5f, 3.f, 1e9f, -1e9f};
+        const float span = float(c.to) - float(c.from);
+        for (int k = -2; k <= 257; ++k) {
+            // The progress at which the blend reaches k + 0.5, and the floats around it.
+            float t = (float(k) + 0.5f - float(c.from)) / span;
+            for (int i = 0; i < 4; ++i) t = std::nextafter(t, -1e30f);
+            for (int i = 0; i < 9; ++i, t = std::nextafter(t, 1e30f)) ts.push_back(t);
+        }
+        RefPtr<FadeTo> fade = FadeTo::create(1.f, c.to);
+        RefPtr<TintTo> tint = TintTo::create(1.f, c.to, c.to, c.to);
+        node->setOpacity(c.from);
+        node->setColor(Color3B(c.from, c.from, c.from));
+        fade->startWithTarget(node);
+        tint->startWithTarget(node);
+        for (float t : ts) {
+            fade->update(t);
+            tint->update(t);
+            ASSERT_EQ(node->getOpacity(), expected(c, t)) << int(c.from) << " to " << int(c.to) << ", t " << t;
+            ASSERT_EQ(node->getColor().g, expected(c, t)) << int(c.from) << " to " << int(c.to) << ", t " << t;
+        }
+        fade->stop();
+        tint->stop();
+    }
 }
 
 }  // namespace
