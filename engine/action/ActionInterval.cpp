@@ -9,6 +9,11 @@
 
 namespace engine {
 
+namespace {
+// |x| below which hopFraction truncates through an int (2^31).
+constexpr float HOP_INLINE_LIMIT = 2147483648.f;
+}  // namespace
+
 // ---- ActionInterval ------------------------------------------------------------------------
 
 bool ActionInterval::initWithDuration(float d) {
@@ -92,6 +97,18 @@ void MoveTo::startWithTarget(Node* target) {
 
 // ---- JumpBy / JumpTo -----------------------------------------------------------------------
 
+namespace {
+
+// fmod(x, 1) without the library call where x fits an int: x − trunc(x) is exact in a float,
+// and a whole x gets the zero with x's sign, as fmod gives it.
+float hopFraction(float x) {
+    if (!(std::fabs(x) < HOP_INLINE_LIMIT)) return std::fmod(x, 1.f);
+    const float frac = x - float(int(x));
+    return frac == 0.f ? std::copysign(0.f, x) : frac;
+}
+
+}  // namespace
+
 JumpBy* JumpBy::create(float d, const Vec2& delta, float height, int jumps) {
     return makeRef<JumpBy>([&](JumpBy* a) {
         a->delta_ = delta;
@@ -115,7 +132,7 @@ void JumpBy::startWithTarget(Node* target) {
 void JumpBy::update(float t) {
     if (!target_) return;
     // Each hop is a parabola 4·h·f·(1 − f) over its fraction f: 0 at both ends, h at the apex.
-    float frac = std::fmod(t * float(jumps_), 1.f);
+    float frac = hopFraction(t * float(jumps_));
     float y = height_ * 4.f * frac * (1.f - frac) + delta_.y * t;
     float x = delta_.x * t;
     start_ += target_->getPosition() - previous_;

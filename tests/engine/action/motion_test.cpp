@@ -288,5 +288,30 @@ TEST_F(MotionTest, FadedAndTintedBytesRoundHalvesAwayFromZero) {
     }
 }
 
+// A jump's height at each progress is that of its hop's fraction, fmod(t × jumps, 1): around
+// whole hops, half-way, and for progress outside [0, 1] (an easing curve) or far beyond an int.
+TEST_F(MotionTest, JumpHeightFollowsTheHopFractionAtEveryProgress) {
+    const float height = 40.f;
+    for (int jumps : {1, 3, 7}) {
+        RefPtr<JumpBy> jump = JumpBy::create(1.f, Vec2(0, 0), height, jumps);
+        node->setPosition(0, 0);
+        jump->startWithTarget(node);
+        std::vector<float> ts = {-1.5f, -1.f, -0.5f, -0.f, 0.f, 1.f, 2.f, 1e10f, -1e10f};
+        for (int k = -jumps; k <= 2 * jumps; ++k) {
+            float t = float(k) / float(jumps);
+            for (int i = 0; i < 3; ++i) t = std::nextafter(t, -1e30f);
+            for (int i = 0; i < 7; ++i, t = std::nextafter(t, 1e30f)) ts.push_back(t);
+            ts.push_back((float(k) + 0.5f) / float(jumps));
+        }
+        for (float t : ts) {
+            jump->update(t);
+            const float frac = std::fmod(t * float(jumps), 1.f);
+            const float y = height * 4.f * frac * (1.f - frac);
+            ASSERT_EQ(node->getPositionY(), y) << "jumps " << jumps << ", t " << t;
+        }
+        jump->stop();
+    }
+}
+
 }  // namespace
 }  // namespace engine::test
