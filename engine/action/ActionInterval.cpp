@@ -277,7 +277,7 @@ namespace {
 // integer part is exact in an int and the fraction x − trunc(x) exact in a float; below zero
 // every value ends as 0 either way, so only upward halves need rounding. Beyond that range
 // (and for NaN) the library call stays.
-uint8_t lerpByte(uint8_t from, uint8_t to, float t) {
+inline uint8_t lerpByte(uint8_t from, uint8_t to, float t) {
     const float x = float(from) + (float(to) - float(from)) * t;
     if (x >= -1.f && x <= 256.f) {
         float r = float(int(x));
