@@ -103,6 +103,9 @@ void Animate::updateInFull(float t) {
     if (!sprite || n == 0) return;
     const unsigned rawLoops = animation_->getLoops();
     const float delay = animation_->getDelayPerUnit();
+    // Frames added to the animation after this action was made start where create() would have
+    // put them, i × delay into the loop.
+    for (std::size_t i = splitTimes_.size(); i < std::size_t(n); ++i) splitTimes_.push_back(delay * float(i));
     const unsigned loops = std::max(1u, rawLoops);
     const float loopLength = delay * float(n);
 

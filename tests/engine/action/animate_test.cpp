@@ -128,6 +128,16 @@ TEST_F(AnimateTest, UpdatesBetweenFrameStartsChangeNothingUntilAFrameOrLoopIsDue
           }),
           at(0.25f)},
          {1, 1}},
+        // Two frames added while it runs (and the duration made room for them): they start at
+        // 0.3 s and 0.4 s, where they would have started had they been there from the first.
+        {"frames added while running: each starts at its place in the loop", 1,
+         {at(0.5f), edit([&] {
+              anim()->addSpriteFrame(frames[0].get());
+              anim()->addSpriteFrame(frames[1].get());
+              animate->setDuration(0.5f);
+          }),
+          at(0.55f), at(0.62f), at(0.84f)},
+         {2, 3, 0, 1}},
         // Every frame of loop 0 shown at 0.25 s: the window still ends before loop 1 starts.
         {"all frames of a loop shown: the next loop still restarts", 2,
          {at(0.25f / 0.6f), at(0.28f / 0.6f), at(0.31f / 0.6f)}, {3, 3, 1}},
