@@ -114,6 +114,18 @@ Node* named(const std::string& name) {
     return n;
 }
 
+// A fresh parent watched by `watch`, holding one child "c" of that anchor and size (the watch
+// has logged "add c").
+Node* watchedChild(RefPtr<Node>& parent, LogWatch& watch, const Vec2& anchor, const Size& size) {
+    parent = Node::create();
+    parent->setChildWatch(&watch);
+    Node* child = named("c");
+    parent->addChild(child);
+    child->setAnchorPoint(anchor);
+    child->setContentSize(size);
+    return child;
+}
+
 TEST_F(NodeGeometryWatch, WatchHearsEveryWayAChildComesAndGoes) {
     const struct {
         const char* name;
@@ -197,12 +209,8 @@ TEST_F(NodeGeometryWatch, ArmedChildReportsItsFirstGeometryChangeOnce) {
     for (const auto& c : changes) {
         SCOPED_TRACE(c.name);
         LogWatch watch;
-        RefPtr<Node> parent(Node::create());
-        parent->setChildWatch(&watch);
-        Node* child = named("c");
-        parent->addChild(child);
-        child->setContentSize(Size(10.f, 10.f));
-        child->setAnchorPoint(Vec2(0.25f, 0.5f));
+        RefPtr<Node> parent;
+        Node* child = watchedChild(parent, watch, Vec2(0.25f, 0.5f), Size(10.f, 10.f));
         const Rect before = child->getBoundingBox();
         child->armGeometryReport();
         c.change(child);
@@ -236,12 +244,8 @@ TEST_F(NodeGeometryWatch, SizeWrittenAgainIsNoChangeButAnyOtherBitsAre) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         LogWatch watch;
-        RefPtr<Node> parent(Node::create());
-        parent->setChildWatch(&watch);
-        Node* child = named("c");
-        parent->addChild(child);
-        child->setAnchorPoint(Vec2(1.f, 0.5f));
-        child->setContentSize(c.before);
+        RefPtr<Node> parent;
+        Node* child = watchedChild(parent, watch, Vec2(1.f, 0.5f), c.before);
         (void)child->getBoundingBox();  // kept for the size before
         const uint32_t version = child->getTransformVersion(), shape = child->getShapeVersion();
         child->armGeometryReport();
