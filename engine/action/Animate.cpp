@@ -142,9 +142,6 @@ void Animate::openQuietWindow(float time, unsigned loop, int frames, unsigned ra
                               float loopLength) {
     quietFrom_ = 1.f;
     quietTo_ = 0.f;
-    // Frames beyond the start times worked out at creation (frames added since) take the
-    // update's path every time.
-    if (std::size_t(frames) != splitTimes_.size()) return;
     quietFrames_ = frames;
     quietLoops_ = rawLoops;
     quietDelay_ = delay;

@@ -2,10 +2,14 @@
 // Units: design points unless a function says otherwise; y grows upwards.
 #pragma once
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
 namespace engine {
+
+// Whether two floats have the very same bits (so -0 differs from +0, and a NaN equals itself).
+constexpr bool sameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
 
 struct Vec2 {
     float x = 0.f;
@@ -40,6 +44,9 @@ struct Size {
     constexpr bool operator==(const Size& o) const { return width == o.width && height == o.height; }
     constexpr bool operator!=(const Size& o) const { return !(*this == o); }
 };
+
+constexpr bool sameBits(const Vec2& a, const Vec2& b) { return sameBits(a.x, b.x) && sameBits(a.y, b.y); }
+constexpr bool sameBits(const Size& a, const Size& b) { return sameBits(a.width, b.width) && sameBits(a.height, b.height); }
 
 struct Rect {
     Vec2 origin;

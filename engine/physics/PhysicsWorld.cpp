@@ -2,7 +2,6 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
-#include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstdint>
@@ -112,9 +111,6 @@ private:
     Entry entries_[ENTRY_MAX + 1];
     std::size_t count_ = 0;
 };
-
-bool sameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
-bool sameBits(const Vec2& a, const Vec2& b) { return sameBits(a.x, b.x) && sameBits(a.y, b.y); }
 
 // Where a node that has only moved since its SlideMemo was kept puts its content's centre, as
 // ParentTransforms::place works it out: the node-to-parent translation is the position minus the

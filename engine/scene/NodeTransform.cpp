@@ -1,6 +1,5 @@
 // Node: geometry, colour, transforms and drawing traversal.
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -54,9 +53,7 @@ void Node::setContentSize(const Size& s) {
     // A sprite sets its frame's size at every frame of an animation, nearly always the size it
     // has. Writing the same bits changes nothing worked out from the geometry, so the versions
     // stay and nobody is told; any other write (-0 for +0 too) is a change.
-    if (std::bit_cast<uint32_t>(s.width) == std::bit_cast<uint32_t>(contentSize_.width) &&
-        std::bit_cast<uint32_t>(s.height) == std::bit_cast<uint32_t>(contentSize_.height))
-        return;
+    if (sameBits(s, contentSize_)) return;
     contentSize_ = s;
     geometryChanged();
 }

@@ -3,7 +3,6 @@
 // from changed in between; an enemy dropped before it is attached leaves nothing behind.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstdint>
 #include <functional>
 
@@ -14,6 +13,7 @@
 namespace {
 
 using engine::PropertyMap;
+using engine::sameBits;
 using engine::Size;
 using engine::Value;
 using engine::Vec2;
@@ -40,8 +40,6 @@ protected:
 
     engine::RefPtr<morvek::GameFrameLoops> loops;
 };
-
-bool sameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
 
 TEST_F(EnemyPreparedTest, PreparedActionsStartOnAttachAndPlayAsMadeThen) {
     struct Case {

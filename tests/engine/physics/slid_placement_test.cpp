@@ -1,7 +1,6 @@
 // A fixed body straight below the space node whose node has only moved is placed from the node's
 // position alone. Whatever else happens to the node between steps, the body must stand exactly,
 // to the bit, where a full placement from the node's transform puts it.
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -13,7 +12,6 @@
 namespace engine::test {
 namespace {
 
-bool sameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
 
 // What happens to a node before a step.
 using Change = std::function<void(Node&)>;
